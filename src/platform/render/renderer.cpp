@@ -790,6 +790,10 @@ void Renderer::Present() {
   window.SwapBuffers();
 }
 
+void Renderer::WaitForGpu() const {
+  if (Window::Get().isOpen()) glFinish();
+}
+
 bool Renderer::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const {
   const Impl& s = *impl_;
   if (!Window::Get().isOpen() || !s.haveFrame || s.generation != Window::contextGeneration()) return false;
