@@ -244,7 +244,9 @@ bool AudioFileRequest::isDone() const {
   if (!state_->done.load(std::memory_order_acquire)) return false;
   if (!state_->ok && !reported_) {
     reported_ = true;
-    Log::Warning("Audio request " + url_ + " failed: " + state_->error);
+    std::string shown;  // one log line, whatever the address holds
+    for (unsigned char c : url_) shown += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    Log::Warning("Audio request " + shown + " failed: " + state_->error);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -118,6 +119,15 @@ double Recording::Rms(double fromSec, double toSec, bool rightChannel) const {
 }
 
 double Recording::Frequency(double fromSec, double toSec) const {
+  // The median of 20 ms spans: a scheduling hiccup of the recorder spoils one span, not the figure.
+  std::vector<double> spans;
+  for (double t = fromSec; t + 0.02 <= toSec + 1e-9; t += 0.02) spans.push_back(SpanFrequency(t, t + 0.02));
+  if (spans.empty()) return SpanFrequency(fromSec, toSec);
+  std::sort(spans.begin(), spans.end());
+  return spans[spans.size() / 2];
+}
+
+double Recording::SpanFrequency(double fromSec, double toSec) const {
   size_t a = static_cast<size_t>(std::max(0.0, fromSec) * rate), b = std::min(left.size(), static_cast<size_t>(toSec * rate));
   double first = -1, last = -1;
   int crossings = 0;

@@ -27,6 +27,7 @@ struct Recording {
   double Rms(double fromSec, double toSec, bool rightChannel = false) const;
   // Frequency from upward zero crossings (interpolated) over a span.
   double Frequency(double fromSec, double toSec) const;
+  double SpanFrequency(double fromSec, double toSec) const;
 };
 
 // Opens the device, calls `start`, runs World frames in real time for `seconds` (calling `each`

@@ -262,4 +262,22 @@ TEST_F(AudioOutputTest, MuteAndPauseSilenceWithoutEndingThePlay) {
   EXPECT_GT(timeAtPause, 0.05f);
 }
 
+TEST_F(AudioOutputTest, DelayedPlayStartsLaterAndOneShotsLayerAtTheirScale) {
+  AudioSource* s = Source(Tone(440.0, 1.0));
+  Recording now = Record(0.4, [&] { s->Play(); });
+  Recording later = Record(0.45, [&] { s->PlayDelayed(0.2f); });
+  ASSERT_GE(now.Onset(), 0);
+  ASSERT_GE(later.Onset(), 0);
+  EXPECT_NEAR(Onset(later) - Onset(now), 0.2, 0.04);
+
+  s->Stop();
+  auto shot = Tone(880.0, 1.0);
+  Recording full = Record(0.3, [&] { s->PlayOneShot(shot, 1.0f); });
+  Recording half = Record(0.3, [&] { s->PlayOneShot(shot, 0.5f); });
+  EXPECT_FALSE(s->isPlaying()) << "one-shots are not the source's own play";
+  double tf = Onset(full), th = Onset(half);
+  EXPECT_NEAR(full.Frequency(tf + 0.05, 0.28), 880.0, 6.0);
+  EXPECT_NEAR(Db(half.Rms(th + 0.05, 0.28) / full.Rms(tf + 0.05, 0.28)), -6.0, 0.5);
+}
+
 }  // namespace
