@@ -241,6 +241,22 @@ TEST_F(AudioOutputTest, PositionedSourcePansToItsSideAndFadesWithDistance) {
   EXPECT_NEAR(Db(far.Rms(Onset(far) + 0.05, 0.3, true) / nearLevel), -12.0, 1.0);
 }
 
+TEST_F(AudioOutputTest, SpatialBlendGoesFromCentredToPositioned) {
+  AudioSource* s = Source(Tone(440.0, 1.0));
+  s->transform()->SetPosition({1, 0, 0});
+  double rightOverLeft[3];
+  const float blends[3] = {0.0f, 0.5f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    s->spatialBlend = blends[i];
+    Recording r = Record(0.25, [&] { s->Play(); });
+    double t = Onset(r);
+    rightOverLeft[i] = Db(r.Rms(t + 0.05, 0.25, true) / r.Rms(t + 0.05, 0.25, false));
+  }
+  EXPECT_NEAR(rightOverLeft[0], 0.0, 0.5) << "2D: centred";
+  EXPECT_GT(rightOverLeft[1], 1.0);
+  EXPECT_LT(rightOverLeft[1], rightOverLeft[2] - 3.0) << "half way between";
+}
+
 TEST_F(AudioOutputTest, MuteAndPauseSilenceWithoutEndingThePlay) {
   AudioSource* s = Source(Tone(440.0, 2.0));
   s->mute = true;
