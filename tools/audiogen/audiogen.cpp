@@ -984,7 +984,7 @@ Samples Crash(Rng& rng) {
     float t = static_cast<float>(i) / kRate;
     float m = 0;
     for (int k = 0; k < 4; ++k) m += ring[k].Square(freqs[k] / kRate);
-    float s = rng.Bipolar() + 0.15f * m;
+    float s = rng.Bipolar() + 0.06f * m;
     out[i] = (hp.Process(s).hp + 0.5f * bp.Process(s).bp) * (1.0f - std::exp(-t / 0.002f)) * std::exp(-t / 0.65f);
   }
   FadeEdges(out, 0.0f, 0.3f);
@@ -1355,16 +1355,16 @@ void MakeIntense(Samples& L, Samples& R) {
   const Melody bTheme = {{0, 0, 7, 8}, {0, 8, 5, 8}, {1, 0, 4, 8}, {1, 8, 2, 8},
                          {2, 0, 3, 8}, {2, 8, 6, 8}, {3, 0, 4, 12}, {3, 12, 8, 4}};
   LeadSound lead{2600.0f, 2200.0f, 0.22f, 1.5f, 7.0f, 0.3f, 0.1f};
-  PlayLead(song, a, 16, leadRoot, lead, 0.17f, 0.1f, 0.25f, 0.3f, seed);
-  PlayLead(song, aAnswer, 20, leadRoot, lead, 0.17f, 0.1f, 0.25f, 0.3f, seed);
+  PlayLead(song, a, 16, leadRoot, lead, 0.22f, 0.1f, 0.25f, 0.3f, seed);
+  PlayLead(song, aAnswer, 20, leadRoot, lead, 0.22f, 0.1f, 0.25f, 0.3f, seed);
   LeadSound soft = lead;
   soft.cutoff = 1600.0f;
   soft.envAmount = 800.0f;
-  PlayLead(song, bTheme, 24, leadRoot, soft, 0.15f, -0.1f, 0.4f, 0.4f, seed);
-  PlayLead(song, ShiftHead(bTheme, 2, 3), 28, leadRoot, soft, 0.15f, -0.1f, 0.4f, 0.4f, seed);
+  PlayLead(song, bTheme, 24, leadRoot, soft, 0.19f, -0.1f, 0.4f, 0.4f, seed);
+  PlayLead(song, ShiftHead(bTheme, 2, 3), 28, leadRoot, soft, 0.19f, -0.1f, 0.4f, 0.4f, seed);
   lead.cutoff = 3200.0f;
-  PlayLead(song, Shift(a, 7), 32, leadRoot, lead, 0.14f, 0.1f, 0.25f, 0.3f, seed);
-  PlayLead(song, Ornament(aAnswer), 36, leadRoot, lead, 0.17f, 0.1f, 0.25f, 0.3f, seed);
+  PlayLead(song, Shift(a, 7), 32, leadRoot, lead, 0.19f, 0.1f, 0.25f, 0.3f, seed);
+  PlayLead(song, Ornament(aAnswer), 36, leadRoot, lead, 0.22f, 0.1f, 0.25f, 0.3f, seed);
   // Echo of the motif's head in the outro, fading.
   Melody head(a.begin(), a.begin() + 5);
   PlayLead(song, head, 40, leadRoot, soft, 0.12f, 0.2f, 0.4f, 0.5f, seed);
@@ -1461,7 +1461,7 @@ void MakeBattle(Samples& L, Samples& R) {
     else kicks = {0, 3, 6, 8, 11, 14};
     for (int s : kicks) {
       size_t at = song.At(b, static_cast<float>(s));
-      song.Put(song.drums, kit.Pick(kit.kick, rng), at, s % 4 == 0 ? 0.7f : 0.58f, 0.0f, 0.02f, 0.0f);
+      song.Put(song.drums, kit.Pick(kit.kick, rng), at, s % 4 == 0 ? 0.6f : 0.48f, 0.0f, 0.02f, 0.0f);
       song.Duck(at, 0.25f, 0.1f);
     }
     if (bridge) {
@@ -1520,20 +1520,20 @@ void MakeBattle(Samples& L, Samples& R) {
   const Melody bridgeAnswer = {{0, 0, 7, 16}, {1, 0, 8, 16}, {2, 0, 9, 12}, {2, 12, 11, 4}, {3, 0, 7, 16}};
   LeadSound lead{3400.0f, 2600.0f, 0.28f, 2.0f, 9.0f, 0.4f, 0.08f};
   auto play = [&](const Melody& m, int bar, float gain) { PlayLead(song, m, bar, leadRoot, lead, gain, 0.05f, 0.2f, 0.22f, seed); };
-  play(a, 8, 0.17f);
-  play(aAnswer, 12, 0.17f);
-  play(Ornament(a), 16, 0.17f);
-  play(aAnswer, 20, 0.17f);
-  play(bTheme, 24, 0.17f);
-  play(ShiftHead(bTheme, 2, 3), 28, 0.17f);
-  play(bridgeTheme, 32, 0.15f);
-  play(bridgeAnswer, 36, 0.15f);
-  play(Shift(a, 7), 48, 0.13f);
-  play(Shift(aAnswer, 7), 52, 0.13f);
-  play(Ornament(bTheme), 56, 0.17f);
-  play(ShiftHead(bTheme, 2, 3), 60, 0.17f);
-  play(a, 64, 0.17f);
-  play(aAnswer, 68, 0.17f);
+  play(a, 8, 0.24f);
+  play(aAnswer, 12, 0.24f);
+  play(Ornament(a), 16, 0.24f);
+  play(aAnswer, 20, 0.24f);
+  play(bTheme, 24, 0.24f);
+  play(ShiftHead(bTheme, 2, 3), 28, 0.24f);
+  play(bridgeTheme, 32, 0.21f);
+  play(bridgeAnswer, 36, 0.21f);
+  play(Shift(a, 7), 48, 0.18f);
+  play(Shift(aAnswer, 7), 52, 0.18f);
+  play(Ornament(bTheme), 56, 0.24f);
+  play(ShiftHead(bTheme, 2, 3), 60, 0.24f);
+  play(a, 64, 0.24f);
+  play(aAnswer, 68, 0.24f);
 
   song.Render(3.0f, 0.3f, 0.7f, 0.45f, 0.2f, L, R);
 }
