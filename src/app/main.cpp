@@ -1,0 +1,220 @@
+// swiftblade: the game's executable. See README.md for the command line.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/application.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/data/scene_loader.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+
+using namespace engine;
+
+namespace {
+
+struct Options {
+  std::string dataDir;
+  std::string scene;
+  int sceneIndex = -1;
+  bool headless = false;
+  long frames = -1;
+  double dt = 1.0 / 60.0;
+  std::string inputFile;
+  std::vector<std::string> prints;
+  unsigned seed = 1;
+  std::string prefsDir;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
+               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n");
+}
+
+bool ParseArgs(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "swiftblade: %s needs %s\n", a.c_str(), what);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    auto number = [&](const char* v, double& out) {
+      char* end = nullptr;
+      out = v ? std::strtod(v, &end) : 0.0;
+      if (!v || !end || *end != '\0') {
+        std::fprintf(stderr, "swiftblade: %s expects a number\n", a.c_str());
+        return false;
+      }
+      return true;
+    };
+    double n = 0;
+    if (a == "--data") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      o.dataDir = v;
+    } else if (a == "--scene") {
+      const char* v = value("a scene name");
+      if (!v) return false;
+      o.scene = v;
+    } else if (a == "--scene-index") {
+      if (!number(value("a build index"), n)) return false;
+      o.sceneIndex = static_cast<int>(n);
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      if (!number(value("a frame count"), n) || n < 0) return false;
+      o.frames = static_cast<long>(n);
+    } else if (a == "--dt") {
+      if (!number(value("seconds"), n) || n <= 0 || n > 1) return false;
+      o.dt = n;
+    } else if (a == "--input") {
+      const char* v = value("a script file");
+      if (!v) return false;
+      o.inputFile = v;
+    } else if (a == "--print") {
+      const char* v = value("an object path");
+      if (!v) return false;
+      o.prints.push_back(v);
+    } else if (a == "--seed") {
+      if (!number(value("a seed"), n)) return false;
+      o.seed = static_cast<unsigned>(n);
+    } else if (a == "--prefs") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      o.prefsDir = v;
+    } else if (a == "--help" || a == "-h") {
+      Usage();
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "swiftblade: unknown option %s\n", a.c_str());
+      Usage();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DefaultDataDir(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
+    if (fs::exists(p / "scenes.json", ec)) return p.string();
+  return "data";
+}
+
+void PrintObjects(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    nlohmann::ordered_json line;
+    line["path"] = path;
+    GameObject* go = World::Get().activeScene()->FindByPath(path);
+    if (!go) go = World::Get().persistentScene()->FindByPath(path);
+    if (!go || go->IsDestroyPending()) {
+      line["exists"] = false;
+    } else {
+      Vector3 p = go->transform()->position();
+      Vector3 v = World::bodyVelocity ? World::bodyVelocity(go) : Vector3(0.0f);
+      line["position"] = {p.x, p.y, p.z};
+      line["velocity"] = {v.x, v.y, v.z};
+      line["active"] = go->activeInHierarchy();
+    }
+    std::printf("%s\n", line.dump().c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseArgs(argc, argv, o)) return 2;
+
+  Application::SetDataPath(o.dataDir.empty() ? DefaultDataDir(argv[0]) : o.dataDir);
+  Application::isHeadless = o.headless;
+  Random::InitState(o.seed);
+  Prefs::SetFolder(o.prefsDir.empty() ? Prefs::DefaultFolder() : o.prefsDir);
+
+  std::string error;
+  if (!SceneLoader::InitProjectData(error)) {
+    std::fprintf(stderr, "swiftblade: %s\n", error.c_str());
+    return 2;
+  }
+
+  InputScript script;
+  const bool hasScript = !o.inputFile.empty();
+  if (hasScript && !script.LoadFile(o.inputFile, error)) {
+    std::fprintf(stderr, "swiftblade: %s\n", error.c_str());
+    return 2;
+  }
+  World& world = World::Get();
+  World::Hooks inputHooks;
+  inputHooks.beginFrame = [&] {
+    if (hasScript) script.ApplyUntil(Time::unscaledTime);
+    Input::BeginFrame();
+  };
+  world.AddHooks(inputHooks);
+
+  int index = o.sceneIndex;
+  std::string name = o.scene;
+  if (name.empty()) {
+    if (index < 0) index = 0;
+    name = SceneManager::GetSceneNameByBuildIndex(index);
+    if (name.empty()) {
+      std::fprintf(stderr, "swiftblade: no scene at build index %d\n", index);
+      return 1;
+    }
+  } else {
+    index = SceneManager::GetBuildIndexByName(name);
+  }
+  if (!world.LoadSceneNow(name, index, &error)) {
+    std::fprintf(stderr, "swiftblade: scene \"%s\" failed to load: %s\n", name.c_str(), error.c_str());
+    if (o.headless || o.frames >= 0) return 1;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    float dt = static_cast<float>(o.dt);
+    if (!o.headless) {
+      auto now = Clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (Application::targetFrameRate > 0) {
+        const float budget = 1.0f / static_cast<float>(Application::targetFrameRate);
+        if (dt < budget) {
+          std::this_thread::sleep_for(std::chrono::duration<float>(budget - dt));
+          now = Clock::now();
+          dt = std::chrono::duration<float>(now - (last - std::chrono::duration_cast<Clock::duration>(
+                                                              std::chrono::duration<float>(dt))))
+                   .count();
+          last = now;
+        }
+      }
+    }
+    world.Frame(dt);
+    if (Application::quitRequested()) break;
+  }
+
+  PrintObjects(o.prints);
+  const int failed = world.failedLoads();
+  if (failed > 0) std::fprintf(stderr, "swiftblade: %s\n", world.lastLoadError().c_str());
+  world.Shutdown();
+  Prefs::Flush();
+  return failed > 0 ? 1 : 0;
+}

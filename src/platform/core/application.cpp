@@ -1,0 +1,63 @@
+#include "platform/core/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/core/log.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+std::string& DataPathStorage() {
+  static std::string path = "data";
+  return path;
+}
+}  // namespace
+
+const std::string& Application::dataPath() { return DataPathStorage(); }
+void Application::SetDataPath(const std::string& path) { DataPathStorage() = path; }
+
+bool Application::IsWebAddress(const std::string& url) {
+  std::string lower = url;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  size_t hostStart;
+  if (lower.rfind("https://", 0) == 0)
+    hostStart = 8;
+  else if (lower.rfind("http://", 0) == 0)
+    hostStart = 7;
+  else
+    return false;
+  if (url.size() <= hostStart || url.size() > 2048) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\') return false;
+  char first = url[hostStart];
+  return std::isalnum(static_cast<unsigned char>(first)) || first == '[';
+}
+
+bool Application::OpenURL(const std::string& url) {
+  if (!IsWebAddress(url)) {
+    Log::Warning("OpenURL refused an address that is not a plain http(s) address");
+    return false;
+  }
+  if (urlOpener) return urlOpener(url);
+  if (isHeadless) {
+    Log::Info("OpenURL (headless, not opened): " + url);
+    return true;
+  }
+  // Started directly with an argument vector: the address is never read by a shell.
+  std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    Log::Warning("OpenURL: could not start xdg-open");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

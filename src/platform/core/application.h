@@ -1,0 +1,33 @@
+#pragma once
+// Process-wide services: the data folder, quitting, the frame-rate cap and
+// opening web pages.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Application {
+ public:
+  static const std::string& dataPath();
+  static void SetDataPath(const std::string& path);
+
+  static void Quit() { quitRequested_ = true; }
+  static bool quitRequested() { return quitRequested_; }
+  static void ResetQuit() { quitRequested_ = false; }
+
+  static inline int targetFrameRate = -1;  // -1: no cap
+  static inline bool isHeadless = false;
+  static inline bool isMobilePlatform = false;
+
+  // Opens a web page in the user's browser. Only http:// and https:// addresses without spaces
+  // or control characters are accepted; the browser is started directly, never through a shell.
+  static bool OpenURL(const std::string& url);
+  static bool IsWebAddress(const std::string& url);
+  // Replaces the way pages are opened (tests, headless runs).
+  static inline std::function<bool(const std::string&)> urlOpener;
+
+ private:
+  static inline bool quitRequested_ = false;
+};
+
+}  // namespace engine

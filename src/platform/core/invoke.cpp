@@ -1,0 +1,74 @@
+#include "platform/core/invoke.h"
+
+#include <algorithm>
+
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/data/registry.h"
+
+namespace engine {
+
+DelayedCalls& DelayedCalls::Get() {
+  static DelayedCalls calls;
+  return calls;
+}
+
+void DelayedCalls::Add(Component* target, const std::string& method, float delay, float repeatRate) {
+  const TypeInfo* t = target->type();
+  if (!t || !t->FindMethod(method)) {
+    Log::Error("Invoke: " + target->typeName() + " has no method \"" + method + "\"");
+    return;
+  }
+  calls_.push_back(Call{Ref<Component>(target), target, method, static_cast<double>(Time::time) + std::max(0.0f, delay),
+                        repeatRate, nextSeq_++, false});
+}
+
+void DelayedCalls::Cancel(const Component* target) {
+  for (auto& c : calls_)
+    if (c.key == target) c.cancelled = true;
+}
+
+void DelayedCalls::Cancel(const Component* target, const std::string& method) {
+  for (auto& c : calls_)
+    if (c.key == target && c.method == method) c.cancelled = true;
+}
+
+bool DelayedCalls::IsPending(const Component* target, const std::string& method) const {
+  for (auto& c : calls_)
+    if (c.key == target && c.method == method && !c.cancelled && c.target) return true;
+  return false;
+}
+
+bool DelayedCalls::IsPending(const Component* target) const {
+  for (auto& c : calls_)
+    if (c.key == target && !c.cancelled && c.target) return true;
+  return false;
+}
+
+void DelayedCalls::RunDue() {
+  const double now = Time::time;
+  // Calls made by a running call join the list but wait for the next pass.
+  for (;;) {
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.target; }),
+                 calls_.end());
+    const Call* best = nullptr;
+    for (auto& c : calls_)
+      if (c.due <= now && (!best || c.due < best->due || (c.due == best->due && c.seq < best->seq))) best = &c;
+    if (!best) return;
+    Call call = *best;
+    Call& stored = const_cast<Call&>(*best);
+    if (call.repeatRate > 0.0f) {
+      stored.due += call.repeatRate;
+      stored.seq = nextSeq_++;
+    } else {
+      stored.cancelled = true;
+    }
+    Component* target = call.target.get();
+    if (target) CallMethod(target, call.method);
+  }
+}
+
+void DelayedCalls::Clear() { calls_.clear(); }
+
+}  // namespace engine

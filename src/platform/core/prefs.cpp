@@ -1,0 +1,275 @@
+#include "platform/core/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Store {
+  std::string folder;  // empty until set or first used
+  bool loaded = false;
+  bool dirty = false;
+  // Set when a file we could not read or move aside is in the way: never overwrite it.
+  bool writeBlocked = false;
+  bool lastWriteFailed = false;
+  std::map<std::string, std::string> values;
+};
+
+Store& S() {
+  static Store store;
+  return store;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+const std::string& ResolvedFolder() {
+  Store& s = S();
+  if (s.folder.empty()) s.folder = Prefs::DefaultFolder();
+  return s.folder;
+}
+
+void EnsureLoaded() {
+  if (!S().loaded) Prefs::Load();
+}
+
+void Touch() {
+  EnsureLoaded();
+  S().dirty = true;
+}
+
+// Moves a damaged file aside under a name that is not taken yet.
+bool MoveAside(const fs::path& file) {
+  std::string base = file.string() + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+  fs::rename(file, target, ec);
+  if (ec) {
+    Log::Error("Prefs: " + file.string() + " is damaged and could not be moved aside (" + ec.message() +
+               "); it is left untouched and preferences will not be saved this run");
+    return false;
+  }
+  Log::Warning("Prefs: " + file.string() + " was damaged; kept as " + target + ", starting fresh preferences");
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes text to path atomically: a temporary file, synced, renamed over the old one.
+bool WriteAtomically(const fs::path& path, const std::string& text, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  fs::path tmp = path;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot open " + tmp.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+  if (!ok) error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = "cannot close " + tmp.string() + ": " + std::strerror(errno);
+  }
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = "cannot replace " + path.string() + ": " + std::strerror(errno);
+  }
+  if (!ok) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Prefs::SetFolder(const std::string& dir) {
+  Store& s = S();
+  if (s.loaded && s.dirty) Flush();
+  s.folder = dir;
+  s.loaded = false;
+  s.dirty = false;
+  s.writeBlocked = false;
+  s.lastWriteFailed = false;
+  s.values.clear();
+}
+
+std::string Prefs::DefaultFolder() {
+  std::string own = Env("SWIFTBLADE_PREFS_DIR");
+  if (!own.empty()) return own;
+  // Relative XDG paths are invalid and ignored, as the XDG base directory rules say.
+  std::string xdg = Env("XDG_DATA_HOME");
+  if (!xdg.empty() && xdg[0] == '/') return (fs::path(xdg) / "swiftblade").string();
+  std::string home = Env("HOME");
+  if (!home.empty()) return (fs::path(home) / ".local" / "share" / "swiftblade").string();
+  return "swiftblade-prefs";
+}
+
+std::string Prefs::Folder() { return ResolvedFolder(); }
+
+std::string Prefs::FilePath() { return (fs::path(ResolvedFolder()) / "prefs.json").string(); }
+
+void Prefs::Load() {
+  Store& s = S();
+  s.values.clear();
+  s.loaded = true;
+  s.dirty = false;
+  s.writeBlocked = false;
+  fs::path path = FilePath();
+
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    if (ec) {
+      Log::Error("Prefs: cannot check " + path.string() + ": " + ec.message() + "; preferences will not be saved this run");
+      s.writeBlocked = true;
+    }
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  if (in) buffer << in.rdbuf();
+  if (!in || in.bad()) {
+    Log::Error("Prefs: cannot read " + path.string() + "; preferences will not be saved this run");
+    s.writeBlocked = true;
+    return;
+  }
+
+  nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+  bool valid = doc.is_object();
+  if (valid) {
+    for (auto& [key, value] : doc.items()) {
+      if (!value.is_string()) {
+        valid = false;
+        break;
+      }
+    }
+  }
+  if (!valid) {
+    if (!MoveAside(path)) s.writeBlocked = true;
+    return;
+  }
+  for (auto& [key, value] : doc.items()) s.values[key] = value.get<std::string>();
+}
+
+bool Prefs::HasKey(const std::string& key) {
+  EnsureLoaded();
+  return S().values.count(key) != 0;
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) {
+  EnsureLoaded();
+  auto it = S().values.find(key);
+  return it == S().values.end() ? def : it->second;
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  Touch();
+  S().values[key] = value;
+}
+
+int Prefs::GetInt(const std::string& key, int def) {
+  EnsureLoaded();
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return def;
+  const std::string& text = it->second;
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return (ec == std::errc() && end == text.data() + text.size()) ? value : def;
+}
+
+void Prefs::SetInt(const std::string& key, int value) { SetString(key, std::to_string(value)); }
+
+float Prefs::GetFloat(const std::string& key, float def) {
+  EnsureLoaded();
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return def;
+  const std::string& text = it->second;
+  float value = 0.0f;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return (ec == std::errc() && end == text.data() + text.size()) ? value : def;
+}
+
+void Prefs::SetFloat(const std::string& key, float value) {
+  // Shortest text that reads back to the same float, independent of the locale.
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  SetString(key, std::string(buffer, ec == std::errc() ? end : buffer));
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+  Touch();
+  S().values.erase(key);
+}
+
+void Prefs::DeleteAll() {
+  Touch();
+  S().values.clear();
+}
+
+void Prefs::Save() { Touch(); }
+
+bool Prefs::IsDirty() { return S().dirty; }
+
+void Prefs::Flush() {
+  Store& s = S();
+  if (!s.loaded || !s.dirty || s.writeBlocked) return;
+  nlohmann::json doc = nlohmann::json::object();
+  for (auto& [key, value] : s.values) doc[key] = value;
+  // Text that is not UTF-8 cannot go into JSON; such bytes are written as U+FFFD.
+  std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string error;
+  if (WriteAtomically(FilePath(), text, error)) {
+    s.dirty = false;
+    s.lastWriteFailed = false;
+    return;
+  }
+  // Stay dirty so the next frame retries; report once per failure streak.
+  if (!s.lastWriteFailed) Log::Error("Prefs: " + error);
+  s.lastWriteFailed = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#include "platform/core/time.h"
+
+namespace engine {
+
+void Time::Reset() {
+  deltaTime = unscaledDeltaTime = time = unscaledTime = realtimeSinceStartup = fixedTime = 0.0f;
+  fixedDeltaTime = 0.02f;
+  timeScale = 1.0f;
+  frameCount = 0;
+  inFixedTimeStep = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,398 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+
+#include "platform/core/invoke.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+
+namespace engine {
+
+World& World::Get() {
+  static World world;
+  return world;
+}
+
+World::World()
+    : active_(std::make_unique<Scene>("Empty", -1)), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+
+int World::AddHooks(Hooks h) {
+  hooks_.push_back(std::move(h));
+  hookIds_.push_back(nextHookId_);
+  return nextHookId_++;
+}
+
+void World::RemoveHooks(int id) {
+  for (size_t i = 0; i < hookIds_.size(); ++i)
+    if (hookIds_[i] == id) {
+      hooks_.erase(hooks_.begin() + static_cast<long>(i));
+      hookIds_.erase(hookIds_.begin() + static_cast<long>(i));
+      return;
+    }
+}
+
+const std::vector<Component*>& World::ComponentsInOrder() {
+  if (orderDirty_) {
+    order_.clear();
+    for (Scene* s : {persistent_.get(), active_.get()})
+      for (GameObject* go : s->AllObjectsInOrder(true))
+        for (auto& c : go->components_) order_.push_back(c.get());
+    orderDirty_ = false;
+  }
+  return order_;
+}
+
+// Each phase walks a snapshot of the order, so components added or removed by
+// a callback neither invalidate the walk nor run early; destroyed ones are skipped.
+#define SB_FOR_EACH_LIVE(body)                                              \
+  do {                                                                      \
+    std::vector<Component*> snapshot = ComponentsInOrder();                 \
+    std::vector<std::weak_ptr<LifeToken>> tokens;                           \
+    tokens.reserve(snapshot.size());                                        \
+    for (Component* c : snapshot) tokens.push_back(c->lifeToken());         \
+    for (size_t i = 0; i < snapshot.size(); ++i) {                          \
+      if (tokens[i].expired()) continue;                                    \
+      Component* c = snapshot[i];                                           \
+      if (!c->live_ || c->destroyPending_) continue;                        \
+      body;                                                                 \
+    }                                                                       \
+  } while (0)
+
+void World::RunPendingStarts() {
+  SB_FOR_EACH_LIVE({
+    if (!c->started_) {
+      c->started_ = true;
+      c->Start();
+    }
+  });
+}
+
+void World::RunFixedSteps() {
+  const float fixed = Time::fixedDeltaTime;
+  fixedAccumulator_ += Time::deltaTime;
+  const int maxSteps = std::max(1, static_cast<int>(Time::maximumStepTime / fixed + 1e-4f));
+  int steps = 0;
+  const float frameDelta = Time::deltaTime;
+  while (fixedAccumulator_ >= fixed - 1e-6f && steps < maxSteps) {
+    Time::inFixedTimeStep = true;
+    Time::deltaTime = fixed;
+    for (auto& h : hooks_)
+      if (h.beforeFixedStep) h.beforeFixedStep();
+    SB_FOR_EACH_LIVE({
+      if (c->started_) c->FixedUpdate();
+    });
+    for (auto& h : hooks_)
+      if (h.afterFixedUpdate) h.afterFixedUpdate();
+    Time::fixedTime += fixed;
+    fixedAccumulator_ -= fixed;
+    ++steps;
+  }
+  if (steps == maxSteps && fixedAccumulator_ > fixed) fixedAccumulator_ = 0.0f;
+  Time::inFixedTimeStep = false;
+  Time::deltaTime = frameDelta;
+}
+
+void World::Frame(float unscaledDeltaTime) {
+  Time::unscaledDeltaTime = unscaledDeltaTime;
+  Time::deltaTime = std::min(unscaledDeltaTime, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
+  Time::time += Time::deltaTime;
+  Time::unscaledTime += unscaledDeltaTime;
+  Time::realtimeSinceStartup += unscaledDeltaTime;
+  ++Time::frameCount;
+
+  for (auto& h : hooks_)
+    if (h.beginFrame) h.beginFrame();
+  RunPendingStarts();
+  RunFixedSteps();
+  RunPendingStarts();
+  SB_FOR_EACH_LIVE({
+    if (c->started_) c->Update();
+  });
+  DelayedCalls::Get().RunDue();
+  ProcessDelayedDestroys();
+  SB_FOR_EACH_LIVE({
+    if (c->started_) c->LateUpdate();
+  });
+  RemoveDestroyed();
+  if (pendingLoad_) {
+    pendingLoad_ = false;
+    LoadSceneNow(pendingName_, pendingIndex_);
+  }
+  for (auto& h : hooks_)
+    if (h.endFrame) h.endFrame();
+  Prefs::Flush();
+}
+
+void World::Wake(const std::vector<GameObject*>& objects) {
+  for (GameObject* go : objects) go->woken_ = true;
+  MarkOrderDirty();
+  for (GameObject* go : objects) {
+    if (!go->IsAlive() || go->IsDestroyPending() || !go->activeInHierarchy()) continue;
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      if (!c->awoken_ && !c->destroyPending_) {
+        c->awoken_ = true;
+        c->Awake();
+      }
+    }
+  }
+  for (GameObject* go : objects) {
+    if (!go->IsAlive() || go->IsDestroyPending()) continue;
+    for (size_t i = 0; i < go->components_.size(); ++i) RefreshComponent(go->components_[i].get());
+  }
+}
+
+void World::RefreshComponent(Component* c) {
+  GameObject* go = c->gameObject_;
+  if (!go->woken_ || c->destroyPending_) return;
+  const bool active = go->activeInHierarchy();
+  if (active && !c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  const bool want = active && c->enabled_ && c->awoken_ && !c->destroyPending_;
+  if (want && !c->live_) {
+    c->live_ = true;
+    c->OnEnable();
+  } else if (!want && c->live_) {
+    c->live_ = false;
+    c->OnDisable();
+  }
+}
+
+void World::RefreshActivation(GameObject* root) {
+  if (!root->woken_) return;
+  std::vector<Transform*> ts;
+  root->transform()->Traverse(ts, true);
+  // Wake first (Awake of all), then enable/disable, as for a loaded scene.
+  for (Transform* t : ts) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) continue;
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      if (!c->awoken_ && !c->destroyPending_) {
+        c->awoken_ = true;
+        c->Awake();
+      }
+    }
+  }
+  for (Transform* t : ts) {
+    GameObject* go = t->gameObject();
+    for (size_t i = 0; i < go->components_.size(); ++i) RefreshComponent(go->components_[i].get());
+  }
+}
+
+void World::Destroy(Object* obj, float delay) {
+  if (!obj || !obj->IsAlive() || obj->destroyPending_) return;
+  if (delay > 0.0f) {
+    delayedDestroys_.push_back({obj->lifeToken(), obj, Time::time + delay});
+    return;
+  }
+  if (dynamic_cast<Transform*>(obj)) {
+    Log::Warning("Destroying a Transform is not allowed; destroy its GameObject instead");
+    return;
+  }
+  obj->destroyPending_ = true;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    std::vector<Transform*> ts;
+    go->transform()->Traverse(ts, true);
+    for (Transform* t : ts) {
+      t->gameObject()->destroyPending_ = true;
+      for (auto& c : t->gameObject()->components_) c->destroyPending_ = true;
+    }
+  }
+  destroyQueue_.push_back(obj);
+}
+
+void World::ProcessDelayedDestroys() {
+  std::vector<DelayedDestroy> due;
+  auto it = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                  [](const DelayedDestroy& d) { return d.dueTime > Time::time; });
+  due.assign(it, delayedDestroys_.end());
+  delayedDestroys_.erase(it, delayedDestroys_.end());
+  for (auto& d : due)
+    if (!d.token.expired()) Destroy(d.obj, 0.0f);
+}
+
+void World::DestroyObjectNow(GameObject* go, bool runCallbacks) {
+  std::vector<Transform*> ts;
+  go->transform()->Traverse(ts, true);
+  if (runCallbacks) {
+    for (Transform* t : ts)
+      for (auto& c : t->gameObject()->components_)
+        if (c->live_) {
+          c->live_ = false;
+          c->OnDisable();
+        }
+    for (Transform* t : ts)
+      for (auto& c : t->gameObject()->components_)
+        if (c->awoken_) c->OnDestroy();
+  }
+  // Detach from the hierarchy, then free children before parents.
+  if (Transform* p = go->transform()->parent()) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+    go->transform()->parent_ = nullptr;
+  } else if (go->scene_) {
+    go->scene_->RemoveRoot(go);
+  }
+  for (auto rit = ts.rbegin(); rit != ts.rend(); ++rit) {
+    GameObject* o = (*rit)->gameObject();
+    for (auto& c : o->components_) {
+      DelayedCalls::Get().Cancel(c.get());
+      c->MarkDead();
+    }
+    o->MarkDead();
+    Scene* s = o->scene_;
+    auto owned = s ? s->Release(o) : nullptr;
+    owned.reset();
+  }
+  MarkOrderDirty();
+}
+
+void World::DestroyImmediate(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    DestroyObjectNow(go, true);
+    return;
+  }
+  auto* c = dynamic_cast<Component*>(obj);
+  if (!c || dynamic_cast<Transform*>(c)) return;
+  if (c->live_) {
+    c->live_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  DelayedCalls::Get().Cancel(c);
+  GameObject* go = c->gameObject_;
+  auto& list = go->components_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == c) {
+      c->MarkDead();
+      std::unique_ptr<Component> owned = std::move(*it);
+      list.erase(it);
+      break;
+    }
+  MarkOrderDirty();
+}
+
+void World::RemoveDestroyed() {
+  // Destroy callbacks may destroy more; keep going until the queue is empty.
+  while (!destroyQueue_.empty()) {
+    std::vector<Object*> queue;
+    queue.swap(destroyQueue_);
+    std::vector<std::weak_ptr<LifeToken>> tokens;
+    for (Object* o : queue) tokens.push_back(o->lifeToken());
+    for (size_t i = 0; i < queue.size(); ++i) {
+      if (tokens[i].expired()) continue;
+      DestroyImmediate(queue[i]);
+    }
+  }
+}
+
+void World::MoveToPersistent(GameObject* root) {
+  if (root->scene_ == persistent_.get()) return;
+  Scene* from = root->scene_;
+  if (root->transform()->parent()) return;
+  from->RemoveRoot(root);
+  std::vector<Transform*> ts;
+  root->transform()->Traverse(ts, true);
+  for (Transform* t : ts) from->TransferOwnership(t->gameObject(), persistent_.get());
+  persistent_->AddRoot(root);
+  MarkOrderDirty();
+}
+
+void World::RequestLoad(const std::string& name, int buildIndex) {
+  pendingLoad_ = true;
+  pendingName_ = name;
+  pendingIndex_ = buildIndex;
+}
+
+void World::TearDown(Scene* scene) {
+  for (auto& cb : onSceneUnloading_) cb(scene);
+  std::vector<GameObject*> roots = scene->rootObjects();
+  // Disable everything first, then destroy, so OnDisable never sees a half-freed scene.
+  for (GameObject* r : roots) {
+    std::vector<Transform*> ts;
+    r->transform()->Traverse(ts, true);
+    for (Transform* t : ts)
+      for (auto& c : t->gameObject()->components_)
+        if (c->live_) {
+          c->live_ = false;
+          c->OnDisable();
+        }
+  }
+  for (GameObject* r : scene->rootObjects()) {
+    std::vector<Transform*> ts;
+    r->transform()->Traverse(ts, true);
+    for (Transform* t : ts)
+      for (auto& c : t->gameObject()->components_)
+        if (c->awoken_) c->OnDestroy();
+  }
+  roots = scene->rootObjects();
+  for (GameObject* r : roots)
+    if (r->IsAlive()) DestroyObjectNow(r, false);
+  // Delayed destroys of objects that are gone simply expire.
+}
+
+bool World::LoadSceneNow(const std::string& name, int buildIndex, std::string* error) {
+  TearDown(active_.get());
+  active_ = std::make_unique<Scene>(name, buildIndex);
+  MarkOrderDirty();
+  std::string err;
+  bool ok = false;
+  if (name.empty()) {
+    err = "no scene at build index " + std::to_string(buildIndex);
+  } else if (!builder_) {
+    err = "no scene loader";
+  } else {
+    ok = builder_(name, *active_, err);
+  }
+  if (!ok) {
+    ++failedLoads_;
+    lastLoadError_ = err;
+    Log::Error("Scene \"" + name + "\" failed to load: " + err);
+    if (error) *error = err;
+    active_ = std::make_unique<Scene>(name.empty() ? "Empty" : name, buildIndex);
+    MarkOrderDirty();
+    for (auto& cb : onSceneLoaded_) cb(active_.get());
+    return false;
+  }
+  for (auto& cb : onSceneLoaded_) cb(active_.get());
+  return true;
+}
+
+Scene* World::ResetToEmptyScene(const std::string& name) {
+  TearDown(active_.get());
+  active_ = std::make_unique<Scene>(name, -1);
+  MarkOrderDirty();
+  return active_.get();
+}
+
+void World::Shutdown() {
+  pendingLoad_ = false;
+  TearDown(active_.get());
+  TearDown(persistent_.get());
+  active_ = std::make_unique<Scene>("Empty", -1);
+  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+  DelayedCalls::Get().Clear();
+  delayedDestroys_.clear();
+  destroyQueue_.clear();
+  fixedAccumulator_ = 0.0f;
+  MarkOrderDirty();
+}
+
+void Destroy(Object* obj, float delay) { World::Get().Destroy(obj, delay); }
+
+std::vector<GameObject*> AllLoadedObjects(bool includeInactive) {
+  World& w = World::Get();
+  std::vector<GameObject*> out = w.persistentScene()->AllObjectsInOrder(includeInactive);
+  auto more = w.activeScene()->AllObjectsInOrder(includeInactive);
+  out.insert(out.end(), more.begin(), more.end());
+  out.erase(std::remove_if(out.begin(), out.end(), [](GameObject* g) { return g->IsDestroyPending(); }), out.end());
+  return out;
+}
+
+}  // namespace engine

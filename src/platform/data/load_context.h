@@ -1,0 +1,42 @@
+#pragma once
+// State of one scene or template load: where we are (for error messages) and
+// the object references that are resolved once every object exists.
+#include <functional>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Scene;
+
+class LoadContext {
+ public:
+  std::string file;       // data path of the file being read
+  std::string jsonPath;   // e.g. objects[2].components[0].speed
+  Scene* scene = nullptr;
+  GameObject* templateRoot = nullptr;  // set while reading a template: paths are relative to it
+
+  // Resolves an object path: inside a template relative to its root ("." is the root itself);
+  // otherwise from the scene's roots ("Player/Orientation"). A leading '/' always means the scene.
+  GameObject* Resolve(const std::string& path) const;
+
+  struct Fixup {
+    std::string jsonPath;
+    std::string file;
+    GameObject* templateRoot;
+    std::function<bool(const LoadContext&, std::string& error)> apply;
+  };
+  void Defer(std::function<bool(const LoadContext&, std::string& error)> apply);
+  // Applies the deferred references; false with `error` (file: path: reason) on the first failure.
+  bool ResolveAll(std::string& error);
+
+ private:
+  std::vector<Fixup> fixups_;
+  // Root objects by name while references are being resolved (first of each name wins, as in a scan).
+  std::unordered_map<std::string, GameObject*> rootIndex_;
+  bool indexed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#include "platform/input/input_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/input.h"
+
+namespace engine {
+namespace {
+
+// Splits a line into words; double quotes group words with spaces.
+bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) {
+        error = "unterminated quoted name";
+        return false;
+      }
+      out.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != '#') ++i;
+    out.push_back(line.substr(start, i - start));
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && errno == 0 && std::isfinite(v);
+}
+
+}  // namespace
+
+bool InputScript::Parse(const std::string& text, const std::string& label, std::string& error) {
+  events_.clear();
+  next_ = 0;
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    error = label + ":" + std::to_string(lineNo) + ": " + why;
+    events_.clear();
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::vector<std::string> words;
+    std::string why;
+    if (!Tokenize(line, words, why)) return fail(why);
+    if (words.empty()) continue;
+    Event e;
+    e.line = lineNo;
+    if (!ParseNumber(words[0], e.time) || e.time < 0) return fail("expected a time in seconds, got \"" + words[0] + "\"");
+    if (words.size() < 2) return fail("expected axis, down or up after the time");
+    const std::string& verb = words[1];
+    if (verb == "axis") {
+      if (words.size() != 4) return fail("expected: <seconds> axis <name> <value>");
+      double v;
+      if (!ParseNumber(words[3], v)) return fail("expected a number for the axis value, got \"" + words[3] + "\"");
+      e.kind = Event::Kind::Axis;
+      e.value = static_cast<float>(v);
+    } else if (verb == "down" || verb == "up") {
+      if (words.size() != 3) return fail("expected: <seconds> " + verb + " <name>");
+      e.kind = verb == "down" ? Event::Kind::Down : Event::Kind::Up;
+    } else {
+      return fail("unknown event \"" + verb + "\" (expected axis, down or up)");
+    }
+    e.name = words[2];
+    if (e.name.empty()) return fail("empty name");
+    events_.push_back(e);
+  }
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+  return true;
+}
+
+bool InputScript::LoadFile(const std::string& path, std::string& error) {
+  std::ifstream f(path);
+  if (!f) {
+    error = path + ": cannot open input script";
+    return false;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return Parse(ss.str(), path, error);
+}
+
+void InputScript::ApplyUntil(double now) {
+  InputSource& src = Input::Source("script");
+  while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+    const Event& e = events_[next_++];
+    switch (e.kind) {
+      case Event::Kind::Axis: src.SetAxis(e.name, e.value); break;
+      case Event::Kind::Down: src.Press(e.name); break;
+      case Event::Kind::Up: src.Release(e.name); break;
+    }
+  }
+}
+
+}  // namespace engine
