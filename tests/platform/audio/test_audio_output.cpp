@@ -296,4 +296,23 @@ TEST_F(AudioOutputTest, DelayedPlayStartsLaterAndOneShotsLayerAtTheirScale) {
   EXPECT_NEAR(Db(half.Rms(th + 0.05, 0.28) / full.Rms(tf + 0.05, 0.28)), -6.0, 0.5);
 }
 
+TEST_F(AudioOutputTest, ShippedMusicStreamsThroughTheFilter) {
+  const std::string old = Application::dataPath();
+  Application::SetDataPath(SB_DATA_DIR);
+  std::string err;
+  auto track = AudioClip::Load("Music/ambient", err);
+  Application::SetDataPath(old);
+  ASSERT_FALSE(track->loadFailed()) << err;
+  EXPECT_TRUE(track->streamed());
+  EXPECT_GE(track->length(), 60.0f);
+  AudioSource* s = Source(track);
+  s->loop = true;
+  auto* f = s->gameObject()->AddComponent<AudioLowPassFilter>();
+  f->cutoffFrequency = 440.0f;
+  Recording r = Record(0.4, [&] { s->Play(); });
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_GT(s->time(), 0.3f);
+  EXPECT_GT(r.Rms(0.0, 0.4) + r.Rms(0.0, 0.4, true), 1e-3) << "the track is heard";
+}
+
 }  // namespace
