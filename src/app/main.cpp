@@ -18,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/input/input_devices.h"
 #include "platform/input/input_script.h"
 
 using namespace engine;
@@ -35,12 +36,14 @@ struct Options {
   std::vector<std::string> prints;
   unsigned seed = 1;
   std::string prefsDir;
+  bool touch = false;
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
-               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n");
+               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
+               "                  [--touch]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -97,6 +100,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       const char* v = value("a folder");
       if (!v) return false;
       o.prefsDir = v;
+    } else if (a == "--touch") {
+      o.touch = true;
     } else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -156,6 +161,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Keyboard, mouse, gamepads and touch controls; the window forwards SDL events to InputDevices.
+  InputDevices::forceTouchControls = o.touch;
+  InputDevices::Init();
+
   InputScript script;
   const bool hasScript = !o.inputFile.empty();
   if (hasScript && !script.LoadFile(o.inputFile, error)) {
@@ -166,6 +175,7 @@ int main(int argc, char** argv) {
   World::Hooks inputHooks;
   inputHooks.beginFrame = [&] {
     if (hasScript) script.ApplyUntil(Time::unscaledTime);
+    InputDevices::BeginFrame(Time::unscaledDeltaTime);
     Input::BeginFrame();
   };
   world.AddHooks(inputHooks);
@@ -215,6 +225,7 @@ int main(int argc, char** argv) {
   const int failed = world.failedLoads();
   if (failed > 0) std::fprintf(stderr, "swiftblade: %s\n", world.lastLoadError().c_str());
   world.Shutdown();
+  InputDevices::Shutdown();
   Prefs::Flush();
   return failed > 0 ? 1 : 0;
 }
