@@ -18,6 +18,8 @@
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/input/input_devices.h"
+#include "platform/ui/ui_system.h"
 #include "platform/input/input_script.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -37,6 +39,7 @@ struct Options {
   std::vector<std::string> prints;
   unsigned seed = 1;
   std::string prefsDir;
+  bool touch = false;
   std::string screenshot;
   bool stats = false;
   bool fullscreen = false;
@@ -49,7 +52,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
                "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
-               "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n");
+               "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n"
+               "                  [--touch]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -106,6 +110,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       const char* v = value("a folder");
       if (!v) return false;
       o.prefsDir = v;
+    } else if (a == "--touch") {
+      o.touch = true;
     } else if (a == "--screenshot") {
       const char* v = value("a PNG file");
       if (!v) return false;
@@ -192,6 +198,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Keyboard, mouse, gamepads and touch controls; the window forwards SDL events to InputDevices.
+  InputDevices::forceTouchControls = o.touch;
+  InputDevices::Init();
+
   // A window with a GL context for every run that draws: windowed runs, and headless runs that
   // take a screenshot (a hidden window, drawn once after the last frame).
   Window& window = Window::Get();
@@ -207,6 +217,15 @@ int main(int argc, char** argv) {
       return 3;
     }
     if (!o.headless) Renderer::Get().AttachToWorld();
+    // UI widgets and the touch controls draw over the finished picture; SDL events feed the devices.
+    InputDevices::OpenGamepads();
+    window.AddEventListener([](const void* ev) { InputDevices::HandleEvent(ev); });
+    Renderer::Get().AddOverlay(
+        [](int w, int h) {
+          InputDevices::SetScreenSize(w, h);
+          UISystem::Render(w, h);
+        },
+        100);
   }
 
   InputScript script;
@@ -220,6 +239,7 @@ int main(int argc, char** argv) {
   inputHooks.beginFrame = [&] {
     window.PumpEvents();
     if (hasScript) script.ApplyUntil(Time::unscaledTime);
+    InputDevices::BeginFrame(Time::unscaledDeltaTime);
     Input::BeginFrame();
   };
   world.AddHooks(inputHooks);
@@ -283,6 +303,8 @@ int main(int argc, char** argv) {
   }
   const int failed = world.failedLoads();
   world.Shutdown();
+  InputDevices::Shutdown();
+  UISystem::Shutdown();
   Prefs::Flush();
   Renderer::Get().DetachFromWorld();
   Renderer::Get().ReleaseGpuResources();
