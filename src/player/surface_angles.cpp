@@ -13,20 +13,17 @@ float SurfaceAngle(const engine::Vector3& n) {
   return static_cast<float>(std::acos(c) * 57.29577951308232);
 }
 
-bool IsFloor(const engine::Vector3& n, float maxSlope) { return SurfaceAngle(n) < maxSlope; }
-
-bool IsSurf(const engine::Vector3& n, float maxSlope) {
-  const float a = SurfaceAngle(n);
-  return a > maxSlope && a < 89.0f;
-}
-
-bool IsWall(const engine::Vector3& n) { return std::fabs(90.0f - SurfaceAngle(n)) < 0.1f; }
-
-SurfaceKind ClassifySurface(const engine::Vector3& n, float maxSlope) {
-  if (IsFloor(n, maxSlope)) return SurfaceKind::Floor;
-  if (IsSurf(n, maxSlope)) return SurfaceKind::Surf;
-  if (IsWall(n)) return SurfaceKind::Wall;
+SurfaceKind ClassifyAngle(float a, float maxSlope) {
+  if (a < maxSlope) return SurfaceKind::Floor;
+  if (a > maxSlope && a < 89.0f) return SurfaceKind::Surf;
+  if (std::fabs(90.0f - a) < 0.1f) return SurfaceKind::Wall;
   return SurfaceKind::None;
 }
+
+SurfaceKind ClassifySurface(const engine::Vector3& n, float maxSlope) { return ClassifyAngle(SurfaceAngle(n), maxSlope); }
+
+bool IsFloor(const engine::Vector3& n, float maxSlope) { return ClassifySurface(n, maxSlope) == SurfaceKind::Floor; }
+bool IsSurf(const engine::Vector3& n, float maxSlope) { return ClassifySurface(n, maxSlope) == SurfaceKind::Surf; }
+bool IsWall(const engine::Vector3& n) { return ClassifyAngle(SurfaceAngle(n), 35.0f) == SurfaceKind::Wall; }
 
 }  // namespace game

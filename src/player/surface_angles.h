@@ -15,6 +15,7 @@ enum class SurfaceKind { None, Floor, Surf, Wall };
 bool IsFloor(const engine::Vector3& n, float maxSlope);
 bool IsSurf(const engine::Vector3& n, float maxSlope);
 bool IsWall(const engine::Vector3& n);
+SurfaceKind ClassifyAngle(float angle, float maxSlope);
 SurfaceKind ClassifySurface(const engine::Vector3& n, float maxSlope);
 
 }  // namespace game
