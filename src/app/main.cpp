@@ -145,7 +145,13 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) return 2;
 
-  Application::SetDataPath(o.dataDir.empty() ? DefaultDataDir(argv[0]) : o.dataDir);
+  // Absolute, so file: addresses built from it name the right place.
+  {
+    std::error_code ec;
+    std::string dir = o.dataDir.empty() ? DefaultDataDir(argv[0]) : o.dataDir;
+    auto abs = std::filesystem::absolute(dir, ec);
+    Application::SetDataPath(ec ? dir : abs.lexically_normal().string());
+  }
   Application::isHeadless = o.headless;
   Random::InitState(o.seed);
   Prefs::SetFolder(o.prefsDir.empty() ? Prefs::DefaultFolder() : o.prefsDir);
@@ -182,10 +188,8 @@ int main(int argc, char** argv) {
   } else {
     index = SceneManager::GetBuildIndexByName(name);
   }
-  if (!world.LoadSceneNow(name, index, &error)) {
-    std::fprintf(stderr, "swiftblade: scene \"%s\" failed to load: %s\n", name.c_str(), error.c_str());
-    if (o.headless || o.frames >= 0) return 1;
-  }
+  // A failed load is logged with its file, JSON path and reason; the game falls back to the menu.
+  if (!world.LoadSceneNow(name, index, &error) && (o.headless || o.frames >= 0)) return 1;
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -213,7 +217,6 @@ int main(int argc, char** argv) {
 
   PrintObjects(o.prints);
   const int failed = world.failedLoads();
-  if (failed > 0) std::fprintf(stderr, "swiftblade: %s\n", world.lastLoadError().c_str());
   world.Shutdown();
   Prefs::Flush();
   return failed > 0 ? 1 : 0;

@@ -357,6 +357,18 @@ bool World::LoadSceneNow(const std::string& name, int buildIndex, std::string* e
     if (error) *error = err;
     active_ = std::make_unique<Scene>(name.empty() ? "Empty" : name, buildIndex);
     MarkOrderDirty();
+    // Back to the menu, so a player is never left in an empty world.
+    const std::string menu = SceneManager::GetSceneNameByBuildIndex(0);
+    if (!menu.empty() && menu != name && builder_) {
+      auto fallback = std::make_unique<Scene>(menu, 0);
+      std::string menuError;
+      if (builder_(menu, *fallback, menuError)) {
+        active_ = std::move(fallback);
+        MarkOrderDirty();
+      } else {
+        Log::Error("Scene \"" + menu + "\" failed to load: " + menuError);
+      }
+    }
     for (auto& cb : onSceneLoaded_) cb(active_.get());
     return false;
   }

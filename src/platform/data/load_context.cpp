@@ -10,7 +10,15 @@ GameObject* LoadContext::Resolve(const std::string& path) const {
     Transform* t = templateRoot->transform()->Find(path);
     return t ? t->gameObject() : nullptr;
   }
-  return scene ? scene->FindByPath(path) : nullptr;
+  if (!scene) return nullptr;
+  if (!indexed_) return scene->FindByPath(path);
+  std::string p = (!path.empty() && path[0] == '/') ? path.substr(1) : path;
+  size_t slash = p.find('/');
+  auto it = rootIndex_.find(p.substr(0, slash));
+  if (it == rootIndex_.end()) return nullptr;
+  if (slash == std::string::npos) return it->second;
+  Transform* t = it->second->transform()->Find(p.substr(slash + 1));
+  return t ? t->gameObject() : nullptr;
 }
 
 void LoadContext::Defer(std::function<bool(const LoadContext&, std::string& error)> apply) {
@@ -18,21 +26,34 @@ void LoadContext::Defer(std::function<bool(const LoadContext&, std::string& erro
 }
 
 bool LoadContext::ResolveAll(std::string& error) {
-  for (auto& f : fixups_) {
-    LoadContext at = *this;
-    at.fixups_.clear();
-    at.file = f.file;
-    at.jsonPath = f.jsonPath;
-    at.templateRoot = f.templateRoot;
+  std::vector<Fixup> fixups;
+  fixups.swap(fixups_);
+  if (scene) {
+    rootIndex_.clear();
+    rootIndex_.reserve(scene->rootObjects().size());
+    for (GameObject* r : scene->rootObjects()) rootIndex_.emplace(r->name, r);
+    indexed_ = true;
+  }
+  const std::string savedFile = file, savedPath = jsonPath;
+  GameObject* savedRoot = templateRoot;
+  bool ok = true;
+  for (auto& f : fixups) {
+    file = f.file;
+    jsonPath = f.jsonPath;
+    templateRoot = f.templateRoot;
     std::string reason;
-    if (!f.apply(at, reason)) {
+    if (!f.apply(*this, reason)) {
       error = f.file + ": " + f.jsonPath + ": " + reason;
-      fixups_.clear();
-      return false;
+      ok = false;
+      break;
     }
   }
-  fixups_.clear();
-  return true;
+  file = savedFile;
+  jsonPath = savedPath;
+  templateRoot = savedRoot;
+  indexed_ = false;
+  rootIndex_.clear();
+  return ok;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // State of one scene or template load: where we are (for error messages) and
 // the object references that are resolved once every object exists.
 #include <functional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class LoadContext {
 
  private:
   std::vector<Fixup> fixups_;
+  // Root objects by name while references are being resolved (first of each name wins, as in a scan).
+  std::unordered_map<std::string, GameObject*> rootIndex_;
+  bool indexed_ = false;
 };
 
 }  // namespace engine

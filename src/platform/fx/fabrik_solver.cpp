@@ -1,0 +1,158 @@
+#include "platform/fx/fabrik_solver.h"
+
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+
+namespace engine {
+
+SB_REGISTER_COMPONENT(FabrikSolver, engine::Component) {
+  t.Field("chainLength", &FabrikSolver::chainLength);
+  t.Field("target", &FabrikSolver::target);
+  t.Field("pole", &FabrikSolver::pole);
+  t.Field("iterations", &FabrikSolver::iterations);
+  t.Field("delta", &FabrikSolver::delta);
+  t.Field("solve", &FabrikSolver::solve);
+  t.Field("matchTargetRotation", &FabrikSolver::matchTargetRotation);
+}
+
+void FabrikSolver::Awake() { Init(); }
+
+Quaternion FabrikSolver::RootRotation() const {
+  Transform* r = root_.get();
+  return r ? r->rotation() : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+bool FabrikSolver::ChainIntact() const {
+  if (builtLength_ != chainLength || bones_.empty()) return false;
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    if (!boneRefs_[i]) return false;
+    if (i > 0 && bones_[i]->parent() != bones_[i - 1]) return false;  // re-parented since
+  }
+  return true;
+}
+
+void FabrikSolver::Init() {
+  builtLength_ = chainLength;
+  bones_.clear();
+  boneRefs_.clear();
+  Transform* t = transform();
+  std::vector<Transform*> up{t};
+  for (int i = 0; i < chainLength && up.back()->parent(); ++i) up.push_back(up.back()->parent());
+  if (static_cast<int>(up.size()) - 1 < chainLength)
+    Log::Warning("FabrikSolver on \"" + gameObject()->name + "\": chain of " + std::to_string(chainLength) +
+                 " bones but only " + std::to_string(up.size() - 1) + " parents; using those");
+  bones_.assign(up.rbegin(), up.rend());
+  for (Transform* b : bones_) boneRefs_.emplace_back(b);
+  root_ = Ref<Transform>(bones_.front()->parent());
+
+  const Quaternion rootInv = glm::inverse(RootRotation());
+  const size_t n = bones_.size();
+  lengths_.assign(n > 0 ? n - 1 : 0, 0.0f);
+  startDirs_.assign(lengths_.size(), Vector3(0.0f));
+  startRots_.assign(n, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+  points_.assign(n, Vector3(0.0f));
+  total_ = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    startRots_[i] = rootInv * bones_[i]->rotation();
+    if (i + 1 < n) {
+      Vector3 d = bones_[i + 1]->position() - bones_[i]->position();
+      lengths_[i] = Magnitude(d);
+      startDirs_[i] = rootInv * d;
+      total_ += lengths_[i];
+    }
+  }
+  builtTarget_ = target.get();
+  if (builtTarget_) startTargetRot_ = rootInv * builtTarget_->rotation();
+}
+
+float FabrikSolver::TotalChainLength() {
+  if (!ChainIntact()) Init();
+  return total_;
+}
+
+const std::vector<Transform*>& FabrikSolver::bones() {
+  if (!ChainIntact()) Init();
+  return bones_;
+}
+
+void FabrikSolver::LateUpdate() {
+  if (solve) Solve();
+}
+
+void FabrikSolver::Solve() {
+  Transform* goal = target.get();
+  if (!goal) return;
+  if (!ChainIntact()) Init();
+  if (goal != builtTarget_) {
+    builtTarget_ = goal;
+    startTargetRot_ = glm::inverse(RootRotation()) * goal->rotation();
+  }
+  const size_t n = bones_.size();
+  if (n < 2) return;
+
+  for (size_t i = 0; i < n; ++i) points_[i] = bones_[i]->position();
+  const Vector3 goalPos = goal->position();
+  const Vector3 base = points_[0];
+  const Vector3 toGoal = goalPos - base;
+
+  if (glm::dot(toGoal, toGoal) >= total_ * total_) {
+    // Out of reach: stretch straight toward the target.
+    const Vector3 dir = Normalized(toGoal);
+    for (size_t i = 1; i < n; ++i) points_[i] = points_[i - 1] + dir * lengths_[i - 1];
+  } else {
+    const float tol2 = delta * delta;
+    // A chain lying on the line to its target has no side to bend to; give it one
+    // (toward the pole, else the root's forward) so the reaching passes can fold it.
+    const Vector3 axis = Normalized(toGoal);
+    Vector3 side(0.0f);
+    if (Transform* p = pole.get()) side = ProjectOnPlane(p->position() - base, axis);
+    if (Magnitude(side) < 1e-5f) side = ProjectOnPlane(RootRotation() * Vector3(0, 0, 1), axis);
+    if (Magnitude(side) < 1e-5f) side = ProjectOnPlane(RootRotation() * Vector3(1, 0, 0), axis);
+    side = Normalized(side);
+    for (size_t i = 1; i + 1 < n; ++i) {
+      const Vector3 off = ProjectOnPlane(points_[i] - base, axis);
+      if (Magnitude(off) < 1e-4f * total_) points_[i] += side * (0.01f * total_);
+    }
+    for (int it = 0; it < iterations; ++it) {
+      // Backward: pin the tip on the target and pull each bone after it.
+      points_[n - 1] = goalPos;
+      for (size_t i = n - 1; i-- > 1;)
+        points_[i] = points_[i + 1] + Normalized(points_[i] - points_[i + 1]) * lengths_[i];
+      // Forward: pin the top back on its base.
+      for (size_t i = 1; i < n; ++i)
+        points_[i] = points_[i - 1] + Normalized(points_[i] - points_[i - 1]) * lengths_[i - 1];
+      const Vector3 miss = points_[n - 1] - goalPos;
+      if (glm::dot(miss, miss) < tol2) break;
+    }
+  }
+
+  if (Transform* p = pole.get()) {
+    // Swing every inner joint about the line through its neighbours to the pole's side.
+    const Vector3 polePos = p->position();
+    for (size_t i = 1; i + 1 < n; ++i) {
+      const Vector3 axis = Normalized(points_[i + 1] - points_[i - 1]);
+      if (axis == Vector3(0.0f)) continue;
+      const Vector3 joint = ProjectOnPlane(points_[i] - points_[i - 1], axis);
+      const Vector3 wanted = ProjectOnPlane(polePos - points_[i - 1], axis);
+      if (Magnitude(joint) < 1e-6f || Magnitude(wanted) < 1e-6f) continue;
+      const float angle = SignedAngle(joint, wanted, axis);
+      points_[i] = AngleAxis(angle, axis) * (points_[i] - points_[i - 1]) + points_[i - 1];
+    }
+  }
+
+  // Write back top to tip: turn each bone onto its new direction, then place the next one.
+  const Quaternion rootRot = RootRotation();
+  const Quaternion rootInv = glm::inverse(rootRot);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Vector3 dir = rootInv * (points_[i + 1] - points_[i]);
+    if (Magnitude(dir) > 1e-6f && Magnitude(startDirs_[i]) > 1e-6f)
+      bones_[i]->SetRotation(rootRot * (FromToRotation(startDirs_[i], dir) * startRots_[i]));
+    bones_[i + 1]->SetPosition(points_[i + 1]);
+  }
+  if (matchTargetRotation)
+    bones_[n - 1]->SetRotation(goal->rotation() * glm::inverse(rootRot * startTargetRot_) * rootRot *
+                               startRots_[n - 1]);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// The executable's headless command line, run as a player or CI would.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+  int status;
+  std::string out;
+};
+
+// Runs the game binary with fixed arguments (test-controlled, no user input) and captures stdout+stderr.
+GameRun RunGame(const std::string& args) {
+  std::string cmd = std::string(SB_BIN) + " " + args + " 2>&1";
+  GameRun r{-1, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string TempData(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("sb_cli_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  fs::copy_file(fs::path(SB_DATA_DIR) / "layers.json", dir / "layers.json");
+  std::ofstream(dir / "scenes.json") << R"({"scenes":["Menu","Level0"]})";
+  std::ofstream(dir / "scenes/Menu.json") << R"({"objects":[]})";
+  return dir.string();
+}
+
+}  // namespace
+
+TEST(CommandLine, ShippedLevelRunsHeadlessAndPrintsObjects) {
+  GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 60 --print Player --print NoSuchThing --prefs " +
+                  (fs::temp_directory_path() / "sb_cli_prefs").string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("{\"path\":\"NoSuchThing\",\"exists\":false}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"path\":\"Player\",\"position\":["), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, EverySceneInTheBuildListLoads) {
+  std::ifstream list(fs::path(SB_DATA_DIR) / "scenes.json");
+  std::string text((std::istreambuf_iterator<char>(list)), {});
+  for (int i = 0; i < 32; ++i) {
+    GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene-index " + std::to_string(i) +
+                    " --frames 3 --prefs " + (fs::temp_directory_path() / "sb_cli_prefs").string());
+    if (r.out.find("no scene at build index") != std::string::npos) {
+      EXPECT_GE(i, 2) << "the menu and the first level must exist";
+      break;
+    }
+    EXPECT_EQ(r.status, 0) << "scene index " << i << ": " << r.out;
+  }
+}
+
+TEST(CommandLine, UnknownComponentTypeFailsWithFileAndTypeNamed) {
+  std::string dir = TempData("badtype");
+  std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[{"name":"X","components":[{"type":"Flubber"}]}]})";
+  GameRun r = RunGame("--data " + dir + " --headless --scene Level0 --frames 5");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("scenes/Level0.json"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Flubber"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
+  std::string dir = TempData("badscript");
+  std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[]})";
+  std::ofstream(dir + "/bad.txt") << "0 axis Vertical 1\nlater down Jump\n";
+  GameRun r = RunGame("--data " + dir + " --headless --scene Level0 --frames 5 --input " + dir + "/bad.txt");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("bad.txt:2:"), std::string::npos) << r.out;
+}
