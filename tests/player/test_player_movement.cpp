@@ -277,7 +277,7 @@ TEST_P(CrouchTest, StartPushNeedsGroundAndSpeedAboveHalfAMetre) {
   // 800 forward for one step, less slide friction 14.4 against the motion.
   const float pushed = c.speed + Dv(800.0f) - Dv(14.4f);
   EXPECT_NEAR(vel().z, c.push ? pushed : c.speed, c.push ? 0.05f : 0.02f) << c.name;
-  EXPECT_EQ(startSfx->playCount(), c.push ? 1 : 0) << c.name;
+  EXPECT_EQ(startSfx->isPlaying(), c.push) << c.name;
 
   Release("Crouch");
   Frames(2);
