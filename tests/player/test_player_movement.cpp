@@ -290,6 +290,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrouchTest,
                                            CrouchCase{"walking at 0.6", true, 0.6f, true},
                                            CrouchCase{"in the air at 0.6", false, 0.6f, false}));
 
+TEST_F(MovementTest, LandingIntoASlidePlaysTheStartSound) {
+  Build(nlohmann::json::array({Floor()}), {0, 6, 0});
+  Press("Crouch");
+  Frames(2);
+  auto* startSfx = body()->slideAudio->startSlideSfx.get();
+  ASSERT_FALSE(body()->grounded);
+  EXPECT_FALSE(startSfx->isPlaying()) << "a crouch in the air changes the posture only";
+  for (int i = 0; i < 100 && !body()->grounded; ++i) Frames(1);
+  ASSERT_TRUE(body()->grounded);
+  EXPECT_TRUE(startSfx->isPlaying());
+}
+
 TEST_F(MovementTest, GroundedSlideTakesOnlyTheDownForce) {
   BuildFloating();
   Press("Crouch");
