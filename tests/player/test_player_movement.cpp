@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/core/layers.h"
+#include "platform/render/particle_system.h"
 #include "player/alide_audio.h"
 #include "player_fixture.h"
 
@@ -240,6 +241,14 @@ TEST_F(MovementTest, AJumpWhileFallingCancelsTheFall) {
   ASSERT_EQ(body()->jumpsLeft, 0);
   EXPECT_NEAR(vel().y, (19.5f + 6.5f) / kMass - kG * kStep - Dv(2.0f), 0.01f);
   EXPECT_NEAR(vel().x, 4.0f, 0.05f);
+  // The jump's smoke points up and drifts with twice the body's horizontal speed at the jump.
+  engine::GameObject* smoke = engine::GameObject::Find("JumpSmoke");
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_NEAR(smoke->transform()->forward().y, 1.0f, 1e-4f);
+  auto* ps = smoke->GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(ps, nullptr);
+  EXPECT_NEAR(ps->velocityOverLifetime.x, 8.0f, 1e-3f);
+  EXPECT_NEAR(ps->velocityOverLifetime.z, 0.0f, 1e-3f);
 }
 
 // ---- crouch and slide ------------------------------------------------------------------------
