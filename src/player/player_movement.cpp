@@ -212,6 +212,7 @@ void PlayerMovement::SpeedLines() {
   const Vector3 view = playerCam ? playerCam->forward() : transform()->forward();
   const float a = engine::Angle(v, view);
   speedLinesRate = grounded ? 0.0f : glm::length(v) / std::max(a * 0.15f, 1.0f);
+  if (engine::ParticleSystem* lines = ps.get()) lines->emissionRateMultiplier = speedLinesRate;
 }
 
 // ---- jump, crouch, slide ---------------------------------------------------------------------
@@ -383,6 +384,7 @@ SB_REGISTER_COMPONENT(PlayerMovement, engine::Component) {
   t.Field("playerSmokeFx", &PlayerMovement::playerSmokeFx);
   t.Field("footstepFx", &PlayerMovement::footstepFx);
   t.Field("slideAudio", &PlayerMovement::slideAudio);
+  t.Field("ps", &PlayerMovement::ps);
   t.Field("dead", &PlayerMovement::dead);
   t.Field("exploded", &PlayerMovement::exploded);
   t.Field("grounded", &PlayerMovement::grounded);

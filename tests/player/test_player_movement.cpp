@@ -467,6 +467,33 @@ INSTANTIATE_TEST_SUITE_P(Walls, VaultTest,
                                            VaultCase{"thin wall onto the deck behind", 2.5f, 0.2f, 0.5f, true, 2.0f},
                                            VaultCase{"thin wall, nothing in reach behind", 2.5f, 0.2f, 0.0f, false, 0.0f}));
 
+// ---- speed lines -----------------------------------------------------------------------------
+
+struct LinesCase {
+  bool grounded;
+  float degreesOffView;
+  float rate;
+};
+
+class SpeedLinesTest : public MovementTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(SpeedLinesTest, RateFollowsSpeedAndItsAngleToTheView) {
+  const LinesCase c = GetParam();
+  BuildFloating();
+  input()->active = false;
+  body()->playerCam->SetRotation(engine::Euler(0, 0, 0));
+  if (c.grounded) PresetGrounded();
+  const float r = c.degreesOffView * engine::kDeg2Rad;
+  rb()->SetVelocity(Vector3(std::sin(r), 0, std::cos(r)) * 20.0f);
+  body()->Movement(0, 0);
+  EXPECT_NEAR(body()->speedLinesRate, c.rate, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, SpeedLinesTest,
+                         ::testing::Values(LinesCase{false, 0, 20}, LinesCase{false, 40, 20.0f / 6.0f},
+                                           LinesCase{false, 90, 20.0f / 13.5f}, LinesCase{false, 180, 20.0f / 27.0f},
+                                           LinesCase{true, 0, 0}));
+
 // ---- aim point -------------------------------------------------------------------------------
 
 TEST_F(MovementTest, HitPointIsOneHundredMetresAlongAnEmptyView) {
