@@ -161,6 +161,14 @@ void PrintObjects(const std::vector<std::string>& paths) {
     line["path"] = path;
     GameObject* go = World::Get().activeScene()->FindByPath(path);
     if (!go) go = World::Get().persistentScene()->FindByPath(path);
+    // A one-name path still finds a root object that something re-parented for a while
+    // (the player riding a moving platform).
+    if (!go && path.find('/') == std::string::npos)
+      for (GameObject* candidate : AllLoadedObjects(true))
+        if (candidate->name == path) {
+          go = candidate;
+          break;
+        }
     if (!go || go->IsDestroyPending()) {
       line["exists"] = false;
     } else {
