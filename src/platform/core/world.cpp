@@ -44,21 +44,37 @@ const std::vector<Component*>& World::ComponentsInOrder() {
   return order_;
 }
 
-// Each phase walks a snapshot of the order, so components added or removed by
-// a callback neither invalidate the walk nor run early; destroyed ones are skipped.
-#define SB_FOR_EACH_LIVE(body)                                              \
-  do {                                                                      \
-    std::vector<Component*> snapshot = ComponentsInOrder();                 \
-    std::vector<std::weak_ptr<LifeToken>> tokens;                           \
-    tokens.reserve(snapshot.size());                                        \
-    for (Component* c : snapshot) tokens.push_back(c->lifeToken());         \
-    for (size_t i = 0; i < snapshot.size(); ++i) {                          \
-      if (tokens[i].expired()) continue;                                    \
-      Component* c = snapshot[i];                                           \
-      if (!c->live_ || c->destroyPending_) continue;                        \
-      body;                                                                 \
-    }                                                                       \
+// Each phase walks a snapshot of the order, so components added by a callback neither
+// invalidate the walk nor run early. Nothing is freed while a phase runs (see Bury), so the
+// snapshot's pointers stay valid; destroyed or disabled ones are skipped.
+#define SB_FOR_EACH_LIVE(body)                                   \
+  do {                                                           \
+    PhaseScope phaseScope(*this);                                \
+    phaseScope.snapshot = ComponentsInOrder();                   \
+    for (Component* c : phaseScope.snapshot) {                   \
+      if (!c->live_ || c->destroyPending_ || !c->IsAlive()) continue; \
+      body;                                                      \
+    }                                                            \
   } while (0)
+
+World::PhaseScope::PhaseScope(World& w) : world(w) { ++world.phaseDepth_; }
+
+World::PhaseScope::~PhaseScope() {
+  if (--world.phaseDepth_ == 0) {
+    world.graveyardObjects_.clear();
+    world.graveyardComponents_.clear();
+  }
+}
+
+void World::Bury(std::unique_ptr<GameObject> go) {
+  if (phaseDepth_ > 0)
+    graveyardObjects_.push_back(std::move(go));
+}
+
+void World::Bury(std::unique_ptr<Component> c) {
+  if (phaseDepth_ > 0)
+    graveyardComponents_.push_back(std::move(c));
+}
 
 void World::RunPendingStarts() {
   SB_FOR_EACH_LIVE({
@@ -246,8 +262,7 @@ void World::DestroyObjectNow(GameObject* go, bool runCallbacks) {
     }
     o->MarkDead();
     Scene* s = o->scene_;
-    auto owned = s ? s->Release(o) : nullptr;
-    owned.reset();
+    Bury(s ? s->Release(o) : nullptr);
   }
   MarkOrderDirty();
 }
@@ -273,6 +288,7 @@ void World::DestroyImmediate(Object* obj) {
       c->MarkDead();
       std::unique_ptr<Component> owned = std::move(*it);
       list.erase(it);
+      Bury(std::move(owned));
       break;
     }
   MarkOrderDirty();

@@ -83,6 +83,18 @@ class World {
 
  private:
   World();
+  // While a phase walks its snapshot, freed objects wait here until the phase ends.
+  struct PhaseScope {
+    explicit PhaseScope(World& w);
+    ~PhaseScope();
+    World& world;
+    std::vector<Component*> snapshot;
+  };
+  void Bury(std::unique_ptr<GameObject> go);
+  void Bury(std::unique_ptr<Component> c);
+  int phaseDepth_ = 0;
+  std::vector<std::unique_ptr<GameObject>> graveyardObjects_;
+  std::vector<std::unique_ptr<Component>> graveyardComponents_;
   void ProcessDelayedDestroys();
   void RemoveDestroyed();
   void DestroyObjectNow(GameObject* go, bool runCallbacks);
