@@ -64,11 +64,34 @@ struct Filter : btOverlapFilterCallback {
 
 // Components of ours that never react to contacts; skipping them saves building reports.
 bool IsPhysicsPart(const Component* c) {
-  const std::type_info& t = typeid(*c);
-  return t == typeid(Transform) || t == typeid(Rigidbody) || t == typeid(BoxCollider) ||
-         t == typeid(SphereCollider) || t == typeid(CapsuleCollider) || t == typeid(MeshCollider) ||
-         t == typeid(CharacterJoint) || t == typeid(HingeJoint) || t == typeid(FixedJoint) ||
-         t == typeid(SpringJoint);
+  // Addresses, not names: every type lives in this one binary, and name compares cost a strcmp.
+  const std::type_info* t = &typeid(*c);
+  static const std::type_info* const parts[] = {&typeid(Transform),       &typeid(Rigidbody),      &typeid(BoxCollider),
+                                                &typeid(SphereCollider),  &typeid(CapsuleCollider), &typeid(MeshCollider),
+                                                &typeid(CharacterJoint),  &typeid(HingeJoint),     &typeid(FixedJoint),
+                                                &typeid(SpringJoint)};
+  for (const std::type_info* p : parts)
+    if (t == p) return true;
+  return false;
+}
+
+// Whether any component of the collider's object (or of its body's object) could take a report.
+bool HasReceivers(ColliderState* s) {
+  const uint64_t stamp = World::Get().structureVersion();
+  if (s->receiverStamp == stamp) return s->receivers;
+  bool any = false;
+  for (int k = 0; k < 2 && !any; ++k) {
+    GameObject* go = k == 0 ? s->collider->gameObject() : (s->owner ? s->owner->rb->gameObject() : nullptr);
+    if (!go || (k == 1 && go == s->collider->gameObject())) continue;
+    for (auto& c : go->components())
+      if (!IsPhysicsPart(c.get())) {
+        any = true;
+        break;
+      }
+  }
+  s->receiverStamp = stamp;
+  s->receivers = any;
+  return any;
 }
 
 Vector3 AbsV(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
@@ -120,7 +143,18 @@ void DeliverSide(const Side& self, const Side& other, const std::vector<RawConta
   if (!self.alive() || !other.alive()) return;
   GameObject* objs[2] = {self.col->gameObject(), nullptr};
   if (Rigidbody* rb = self.body(); rb && rb->gameObject() != objs[0]) objs[1] = rb->gameObject();
-  Collision report;
+  // Reports are reused step after step (no allocation); one per nesting level, because a
+  // callback may cause more events before it returns.
+  static std::vector<std::unique_ptr<Collision>> pool;
+  static size_t depth = 0;
+  if (pool.size() <= depth) pool.push_back(std::make_unique<Collision>());
+  Collision& report = *pool[depth];
+  struct DepthGuard {
+    size_t& d;
+    ~DepthGuard() { --d; }
+  } guard{++depth};
+  report.contacts.clear();
+  report.impulse = Vector3(0.0f);
   bool built = false;
   for (GameObject* go : objs) {
     if (!go) continue;
@@ -144,8 +178,6 @@ void DeliverSide(const Side& self, const Side& other, const std::vector<RawConta
         report.rigidbody = orb;
         report.transform = orb ? orb->transform() : other.col->transform();
         report.relativeVelocity = other.vel - self.vel;
-        report.contacts.reserve(contacts.size());
-        float impulse = 0.0f;
         for (const RawContact& rc : contacts) {
           ContactPoint p;
           p.point = rc.point;
@@ -155,9 +187,7 @@ void DeliverSide(const Side& self, const Side& other, const std::vector<RawConta
           p.otherCollider = other.col;
           report.contacts.push_back(p);
           report.impulse += p.normal * rc.impulse;
-          impulse += rc.impulse;
         }
-        (void)impulse;
       }
       if (phase == Phase::Enter) c->OnCollisionEnter(report);
       else if (phase == Phase::Stay) c->OnCollisionStay(report);
@@ -201,7 +231,7 @@ PhysicsWorld::PhysicsWorld() {
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
 
   World::Hooks hooks;
-  hooks.beforeFixedStep = [this] { SyncIn(); };
+  hooks.beforeFixedStep = [this] { SyncPoses(); };
   hooks.afterFixedUpdate = [this] { Step(Time::fixedDeltaTime); };
   World::Get().AddHooks(hooks);
   World::Get().onSceneUnloading().push_back([this](Scene* s) { OnSceneUnloading(s); });
@@ -233,6 +263,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   if (rb->state_) return;
   auto b = std::make_unique<BodyState>();
   b->rb = rb;
+  b->t = rb->transform();
   b->handle.kind = Handle::Body;
   b->handle.body = b.get();
   b->handle.layer = rb->gameObject()->layer();
@@ -281,6 +312,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
   if (c->state_) return;
   auto s = std::make_unique<ColliderState>();
   s->collider = c;
+  s->t = c->transform();
   s->id = nextId_++;
   s->handle.collider = s.get();
   c->state_ = s.get();
@@ -314,6 +346,10 @@ void PhysicsWorld::AddJoint(Joint* j) {
   if (j->state_) return;
   auto s = std::make_unique<JointState>();
   s->joint = j;
+  if (dynamic_cast<HingeJoint*>(j)) s->type = JointState::Hinge;
+  else if (dynamic_cast<CharacterJoint*>(j)) s->type = JointState::Character;
+  else if (dynamic_cast<SpringJoint*>(j)) s->type = JointState::Spring;
+  s->signature = JointSignature(*s);
   j->state_ = s.get();
   joints_.push_back(std::move(s));
 }
@@ -485,6 +521,7 @@ btTransform PhysicsWorld::BodyFrame(const BodyState& b) {
 
 void PhysicsWorld::RebuildBody(BodyState& b) {
   b.dirty = false;
+  orderDirty_ = true;
   Rigidbody* rb = b.rb;
   Transform* t = rb->transform();
   const Vector3 pos = t->position();
@@ -756,19 +793,21 @@ void PhysicsWorld::SetObjectPose(BodyState& b, const Vector3& pos, const Quatern
 
 void PhysicsWorld::SyncBody(BodyState& b) {
   if (!b.body || b.dirty) return;
-  Transform* t = b.rb->transform();
+  Transform* t = b.t;
   if (t->version() == b.version) return;
+  orderDirty_ = true;  // it may have been reparented
   SetObjectPose(b, t->position(), t->rotation(), true);
   if (b.inWorld) world_->updateSingleAabb(b.body.get());
   b.version = t->version();
 }
 
 void PhysicsWorld::SortBodies() {
+  orderDirty_ = false;
   bool sorted = true;
   int prev = -1;
   for (auto& b : bodies_) {
     int d = 0;
-    for (Transform* t = b->rb->transform()->parent(); t; t = t->parent()) ++d;
+    for (Transform* t = b->t->parent(); t; t = t->parent()) ++d;
     b->depth = d;
     if (d < prev) sorted = false;
     prev = d;
@@ -781,6 +820,26 @@ void PhysicsWorld::SortBodies() {
 // ---------------------------------------------------------------------------------------------
 // Transforms, fields and structure -> Bullet
 
+// The shape fields (not the scale: a scale change shows as a move) differ from the built shape.
+static bool FieldsChanged(const ColliderState& c) {
+  if (!c.hasKey) return true;
+  const Collider* col = c.collider;
+  const ShapeKey& k = c.key;
+  if (col->center != k.center || col->isTrigger != k.isTrigger) return true;
+  switch (k.kind) {
+    case Collider::Kind::Box: return static_cast<const BoxCollider*>(col)->size != k.size;
+    case Collider::Kind::Sphere: return static_cast<const SphereCollider*>(col)->radius != k.radius;
+    case Collider::Kind::Capsule: {
+      auto* cap = static_cast<const CapsuleCollider*>(col);
+      return cap->radius != k.radius || cap->height != k.height || std::clamp(cap->direction, 0, 2) != k.direction;
+    }
+    case Collider::Kind::Mesh:
+      return static_cast<const MeshCollider*>(col)->meshVersion() != k.meshVersion ||
+             k.convex != (c.owner && !c.owner->rb->isKinematic);
+  }
+  return false;
+}
+
 void PhysicsWorld::SyncIn() {
   if (ownersDirty_) {
     ownersDirty_ = false;
@@ -789,8 +848,7 @@ void PhysicsWorld::SyncIn() {
   }
   for (auto& cp : colliders_) {
     ColliderState& c = *cp;
-    Transform* t = c.collider->transform();
-    const uint64_t v = t->version();
+    const uint64_t v = c.t->version();
     const bool moved = v != c.version;
     if (moved || c.collider->isTrigger != c.key.isTrigger) {
       // Reparenting shows up as a move; a trigger switch changes where the collider lives.
@@ -801,7 +859,7 @@ void PhysicsWorld::SyncIn() {
         Attach(c, owner);
       }
     }
-    const bool reshaped = UpdateShape(c);
+    const bool reshaped = (moved || FieldsChanged(c)) && UpdateShape(c);
     if (!(c.material == c.collider->material)) {
       c.material = c.collider->material;
       if (c.object) {
@@ -862,15 +920,16 @@ void PhysicsWorld::SyncIn() {
     }
   }
 
-  SortBodies();
+  if (orderDirty_) SortBodies();
   for (auto& bp : bodies_) {
     BodyState& b = *bp;
     if (b.dirty || !b.body) {
       RebuildBody(b);
       continue;
     }
-    Transform* t = b.rb->transform();
+    Transform* t = b.t;
     if (t->version() != b.version) {
+      orderDirty_ = true;  // it may have been reparented
       SetObjectPose(b, t->position(), t->rotation(), true);
       world_->updateSingleAabb(b.body.get());
       b.version = t->version();
@@ -893,16 +952,29 @@ void PhysicsWorld::SyncIn() {
 
   for (auto& jp : joints_) {
     JointState& j = *jp;
-    Joint* J = j.joint;
-    Rigidbody* connected = J->connectedBody.get();
+    Rigidbody* connected = j.joint->connectedBody.get();
     const bool connectedChanged = connected != j.builtConnected ||
                                   (j.builtConnected && j.connectedToken.expired());
-    if (j.dirty || connectedChanged || JointSignature(*J) != j.signature) BuildJoint(j);
+    if (j.dirty || connectedChanged || JointSignature(j) != j.signature) BuildJoint(j);
   }
   retiredShapes_.clear();
   retiredMeshes_.clear();
   retiredColliders_.clear();
   retiredBodies_.clear();
+}
+
+void PhysicsWorld::SyncPoses() {
+  for (auto& bp : bodies_) {
+    BodyState& b = *bp;
+    if (b.body && !b.dirty && b.t->version() != b.version) SyncBody(b);
+  }
+  for (auto& cp : colliders_) {
+    ColliderState& c = *cp;
+    if (!c.owner && c.inWorld && c.t->version() != c.version && c.t->lossyScale() == c.key.scale) {
+      SyncStatic(c);
+      c.version = c.t->version();
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -918,7 +990,7 @@ void PhysicsWorld::Step(float dt) {
     Rigidbody* rb = b.rb;
     if (b.kinematic) {
       if (b.hasMovePos || b.hasMoveRot) {
-        Transform* t = rb->transform();
+        Transform* t = b.t;
         const Quaternion q = b.hasMoveRot ? b.moveRot : t->rotation();
         const Vector3 p = b.hasMovePos ? b.movePos : t->position();
         // Only the target is set: Bullet derives the velocity that carries what touches it.
@@ -928,21 +1000,26 @@ void PhysicsWorld::Step(float dt) {
       b.preVelocity = FromBt(body->getLinearVelocity());
     } else {
       if (b.hasMovePos || b.hasMoveRot) {
-        Transform* t = rb->transform();
+        Transform* t = b.t;
         SetObjectPose(b, b.hasMovePos ? b.movePos : t->position(), b.hasMoveRot ? b.moveRot : t->rotation(), true);
       }
       const bool pending = b.dv != Vector3(0.0f) || b.dw != Vector3(0.0f);
       const bool pushed = b.force != Vector3(0.0f) || b.torque != Vector3(0.0f);
       if (pending || pushed) body->activate(true);
       if (body->isActive()) {
-        btVector3 v = body->getLinearVelocity() + ToBt(b.dv) * body->getLinearFactor();
-        btVector3 w = body->getAngularVelocity() + ToBt(b.dw) * body->getAngularFactor();
-        if (rb->drag > 0.0f) v *= std::max(0.0f, 1.0f - rb->drag * dt);
-        if (rb->angularDrag > 0.0f) w *= std::max(0.0f, 1.0f - rb->angularDrag * dt);
+        btVector3 v = body->getLinearVelocity();
+        btVector3 w = body->getAngularVelocity();
         const float maxW = std::max(0.0f, rb->maxAngularVelocity);
-        if (w.length2() > maxW * maxW) w *= maxW / w.length();
-        body->setLinearVelocity(v);
-        body->setAngularVelocity(w);
+        const bool drag = rb->drag > 0.0f || rb->angularDrag > 0.0f;
+        if (pending || drag || w.length2() > maxW * maxW) {
+          v += ToBt(b.dv) * body->getLinearFactor();
+          w += ToBt(b.dw) * body->getAngularFactor();
+          if (rb->drag > 0.0f) v *= std::max(0.0f, 1.0f - rb->drag * dt);
+          if (rb->angularDrag > 0.0f) w *= std::max(0.0f, 1.0f - rb->angularDrag * dt);
+          if (w.length2() > maxW * maxW) w *= maxW / w.length();
+          body->setLinearVelocity(v);
+          body->setAngularVelocity(w);
+        }
         if (pushed) {
           body->applyCentralForce(ToBt(b.force));
           body->applyTorque(ToBt(b.torque));
@@ -956,37 +1033,44 @@ void PhysicsWorld::Step(float dt) {
     b.hasMovePos = b.hasMoveRot = false;
   }
   for (auto& jp : joints_)
-    if (jp->a && dynamic_cast<SpringJoint*>(jp->joint)) ApplySpring(*jp, dt);
+    if (jp->a && jp->type == JointState::Spring) ApplySpring(*jp, dt);
 
   world_->stepSimulation(dt, 0, dt);
 
-  // Poses back to transforms, parents before children.
+  // Poses back to transforms, parents before children. Each body's version is taken right after
+  // its own write: later writes only touch deeper bodies, never its ancestors.
+  if (orderDirty_) SortBodies();
   for (auto& bp : bodies_) {
     BodyState& b = *bp;
     btRigidBody* body = b.body.get();
     if (!body || !b.inWorld) continue;
+    bool write = false;
     if (b.kinematic) {
-      if (!b.moved) continue;
+      // A kinematic body follows its transform; if a parent dragged it, the next sync moves it.
+      write = b.moved;
       b.moved = false;
-    } else {
-      if (!body->isActive()) continue;
+      if (!write) continue;
+    } else if (body->isActive()) {
+      write = true;
       const float maxW = std::max(0.0f, b.rb->maxAngularVelocity);
       const btVector3 w = body->getAngularVelocity();
       if (w.length2() > maxW * maxW) body->setAngularVelocity(w * (maxW / w.length()));
+    } else {
+      // Asleep: only put it back if a moving parent body dragged its transform along.
+      write = b.t->version() != b.version;
     }
-    const btTransform& frame = body->getWorldTransform();
-    const Quaternion rot = FromBt(frame.getRotation());
-    const Vector3 pos = FromBt(frame.getOrigin()) - rot * b.comOffset;
-    b.rb->transform()->SetPositionAndRotation(pos, rot);
-    for (ColliderState* c : b.triggers)
-      if (c->object) c->object->setWorldTransform(frame * c->local);
-  }
-  // Our own writes are not moves by someone else.
-  for (auto& bp : bodies_) {
-    BodyState& b = *bp;
-    b.version = b.rb->transform()->version();
-    for (ColliderState* c : b.colliders) c->version = c->collider->transform()->version();
-    for (ColliderState* c : b.triggers) c->version = c->collider->transform()->version();
+    if (write) {
+      const btTransform& frame = body->getWorldTransform();
+      const Quaternion rot = FromBt(frame.getRotation());
+      const Vector3 pos = FromBt(frame.getOrigin()) - rot * b.comOffset;
+      b.t->SetPositionAndRotation(pos, rot);
+      for (ColliderState* c : b.triggers)
+        if (c->object) c->object->setWorldTransform(frame * c->local);
+    }
+    // Our own writes are not moves by someone else.
+    b.version = b.t->version();
+    for (ColliderState* c : b.colliders) c->version = c->t->version();
+    for (ColliderState* c : b.triggers) c->version = c->t->version();
   }
   // Broken joints go at the end of the frame.
   for (auto& jp : joints_) {
@@ -1014,23 +1098,33 @@ void PhysicsWorld::RemoveConstraint(JointState& j) {
   if (j.b) EraseValue(j.b->joints, &j);
 }
 
-std::vector<float> PhysicsWorld::JointSignature(const Joint& J) const {
-  std::vector<float> s;
-  s.reserve(32);
-  auto v3 = [&](const Vector3& v) { s.insert(s.end(), {v.x, v.y, v.z}); };
+JointSig PhysicsWorld::JointSignature(const JointState& js) {
+  JointSig s{};
+  size_t n = 0;
+  auto put = [&](float v) { s[n++] = v; };
+  auto v3 = [&](const Vector3& v) {
+    put(v.x);
+    put(v.y);
+    put(v.z);
+  };
+  const Joint& J = *js.joint;
   v3(J.anchor);
   v3(J.axis);
-  s.push_back(J.autoConfigureConnectedAnchor ? 1.0f : 0.0f);
+  put(J.autoConfigureConnectedAnchor ? 1.0f : 0.0f);
   if (!J.autoConfigureConnectedAnchor) v3(J.connectedAnchor);
-  s.push_back(J.breakForce);
-  s.push_back(J.breakTorque);
-  s.push_back(J.enableCollision ? 1.0f : 0.0f);
-  if (auto* h = dynamic_cast<const HingeJoint*>(&J)) {
-    s.insert(s.end(), {h->useLimits ? 1.0f : 0.0f, h->limits.min, h->limits.max, h->limits.bounciness,
-                       h->useMotor ? 1.0f : 0.0f, h->motor.targetVelocity, h->motor.force, h->motor.freeSpin ? 1.0f : 0.0f});
-  } else if (auto* c = dynamic_cast<const CharacterJoint*>(&J)) {
-    v3(c->swingAxis);
-    s.insert(s.end(), {c->lowTwistLimit.limit, c->highTwistLimit.limit, c->swing1Limit.limit, c->swing2Limit.limit});
+  else v3(Vector3(0.0f));
+  put(J.breakForce);
+  put(J.breakTorque);
+  put(J.enableCollision ? 1.0f : 0.0f);
+  if (js.type == JointState::Hinge) {
+    auto& h = static_cast<const HingeJoint&>(J);
+    for (float v : {h.useLimits ? 1.0f : 0.0f, h.limits.min, h.limits.max, h.limits.bounciness, h.useMotor ? 1.0f : 0.0f,
+                    h.motor.targetVelocity, h.motor.force, h.motor.freeSpin ? 1.0f : 0.0f})
+      put(v);
+  } else if (js.type == JointState::Character) {
+    auto& c = static_cast<const CharacterJoint&>(J);
+    v3(c.swingAxis);
+    for (float v : {c.lowTwistLimit.limit, c.highTwistLimit.limit, c.swing1Limit.limit, c.swing2Limit.limit}) put(v);
   }
   return s;
 }
@@ -1040,7 +1134,7 @@ void PhysicsWorld::BuildJoint(JointState& j) {
   j.dirty = false;
   j.a = j.b = nullptr;
   Joint* J = j.joint;
-  const std::vector<float> sig = JointSignature(*J);
+  const JointSig sig = JointSignature(j);
   const bool fieldsChanged = sig != j.signature;
   j.signature = sig;
   Rigidbody* connected = J->connectedBody.get();
@@ -1065,7 +1159,7 @@ void PhysicsWorld::BuildJoint(JointState& j) {
   j.b = b;
   a->joints.push_back(&j);
   if (b) b->joints.push_back(&j);
-  if (dynamic_cast<SpringJoint*>(J)) {
+  if (j.type == JointState::Spring) {
     if (!j.haveRest) {
       const Vector3 wA = own->transform()->TransformPoint(J->anchor);
       if (J->autoConfigureConnectedAnchor) J->connectedAnchor = b ? connected->transform()->InverseTransformPoint(wA) : wA;
@@ -1297,11 +1391,12 @@ void PhysicsWorld::CollectContacts() {
         if (r->stamp != stamp_) {
           r->stamp = stamp_;
           r->contacts.clear();
+          r->listened = HasReceivers(r->a) || HasReceivers(r->b);
           touched_.push_back(r);
         }
         last = r;
       }
-      if (r->dead) continue;
+      if (r->dead || !r->listened) continue;  // only the fact of touching matters then
       RawContact rc;
       rc.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
       const Vector3 nB = FromBt(pt.m_normalWorldOnB);  // from object 1 toward object 0
@@ -1317,12 +1412,13 @@ void PhysicsWorld::DispatchEvents() {
   dispatching_ = true;
   for (size_t i = 0; i < touched_.size(); ++i) {
     PairRecord* r = touched_[i];
-    if (r->dead || r->contacts.empty()) continue;
+    if (r->dead) continue;
     const Phase phase = r->fresh ? Phase::Enter : Phase::Stay;
     r->fresh = false;
+    if (!r->listened || r->contacts.empty()) continue;
     const Side a = MakeSide(r->a), b = MakeSide(r->b);
-    std::vector<RawContact> contacts = r->contacts;  // the record may die during the callbacks
-    DeliverPair(a, b, contacts, r->trigger, phase);
+    // Records are only marked dead during delivery, never erased, so the contacts stay put.
+    DeliverPair(a, b, r->contacts, r->trigger, phase);
   }
   // Pairs that no longer touch.
   struct ExitInfo {

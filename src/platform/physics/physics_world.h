@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the physics .cpp files: the Bullet world behind Rigidbody, the colliders, joints,
 // queries and contact events. Game code never includes this header.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -60,6 +61,7 @@ struct ShapeKey {
 
 struct ColliderState {
   Collider* collider = nullptr;
+  Transform* t = nullptr;  // the collider's transform (fixed for its life)
   uint32_t id = 0;
   BodyState* owner = nullptr;  // null: static geometry
   bool ownerDirty = true;      // owner must be looked up again
@@ -79,10 +81,15 @@ struct ColliderState {
   // Pose relative to the owner's body frame (compound child or following trigger).
   btTransform local = btTransform::getIdentity();
   uint64_t version = 0;  // transform version last synced
+  // Whether the objects that get this collider's events carry any component that could react
+  // (cached until components are added or removed anywhere).
+  uint64_t receiverStamp = 0;
+  bool receivers = false;
 };
 
 struct BodyState {
   Rigidbody* rb = nullptr;
+  Transform* t = nullptr;
   Handle handle;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -118,13 +125,16 @@ struct BodyState {
   bool moved = false;  // a kinematic body glided this step
 };
 
+using JointSig = std::array<float, 24>;
+
 struct JointState {
+  enum Type : uint8_t { Fixed, Hinge, Character, Spring } type = Fixed;
   Joint* joint = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
   BodyState* a = nullptr;
   BodyState* b = nullptr;
   bool dirty = true;
-  std::vector<float> signature;  // fields as last built
+  JointSig signature{};  // fields as last built
   Rigidbody* builtConnected = nullptr;
   std::weak_ptr<LifeToken> connectedToken;
   btTransform frameA = btTransform::getIdentity();  // frames as built, kept for angle()
@@ -149,6 +159,7 @@ struct PairRecord {
   bool trigger = false;
   bool fresh = true;  // no event delivered yet
   bool dead = false;  // removed while events were being delivered
+  bool listened = false;  // someone on either side may react (contacts are kept only then)
   uint64_t stamp = 0;
   std::vector<RawContact> contacts;
 };
@@ -171,6 +182,8 @@ class PhysicsWorld {
 
   // Transforms, fields and structure -> Bullet.
   void SyncIn();
+  // Only the poses of moved transforms (before FixedUpdate; the full sync runs after it).
+  void SyncPoses();
   // One body only (Rigidbody pose reads and writes).
   void SyncBody(BodyState& b);
   // The whole step after FixedUpdate: pending forces, Bullet, poses, events.
@@ -217,7 +230,7 @@ class PhysicsWorld {
   void WakeAround(const btCollisionObject* obj);
   void RemoveConstraint(JointState& j);
   void BuildJoint(JointState& j);
-  std::vector<float> JointSignature(const Joint& j) const;
+  static JointSig JointSignature(const JointState& j);
   void ApplySpring(JointState& j, float dt);
   void DropPairsOf(ColliderState* c, bool deliverExit);
   void CollectContacts();
