@@ -19,6 +19,8 @@
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 
 using namespace engine;
 
@@ -35,12 +37,19 @@ struct Options {
   std::vector<std::string> prints;
   unsigned seed = 1;
   std::string prefsDir;
+  std::string screenshot;
+  bool stats = false;
+  bool fullscreen = false;
+  bool vsync = true;
+  int width = 1280;
+  int height = 720;
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
-               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n");
+               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
+               "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -97,6 +106,27 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       const char* v = value("a folder");
       if (!v) return false;
       o.prefsDir = v;
+    } else if (a == "--screenshot") {
+      const char* v = value("a PNG file");
+      if (!v) return false;
+      o.screenshot = v;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--no-vsync") {
+      o.vsync = false;
+    } else if (a == "--size") {
+      const char* v = value("a size like 1280x720");
+      if (!v) return false;
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        std::fprintf(stderr, "swiftblade: --size expects WIDTHxHEIGHT, e.g. 1280x720\n");
+        return false;
+      }
+      o.width = w;
+      o.height = h;
     } else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -156,6 +186,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A window with a GL context for every run that draws: windowed runs, and headless runs that
+  // take a screenshot (a hidden window, drawn once after the last frame).
+  Window& window = Window::Get();
+  if (!o.headless || !o.screenshot.empty()) {
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.vsync = o.vsync;
+    wo.hidden = o.headless;
+    if (!window.Open(wo, error)) {
+      std::fprintf(stderr, "swiftblade: no OpenGL 3.3 context: %s\n", error.c_str());
+      return 3;
+    }
+    if (!o.headless) Renderer::Get().AttachToWorld();
+  }
+
   InputScript script;
   const bool hasScript = !o.inputFile.empty();
   if (hasScript && !script.LoadFile(o.inputFile, error)) {
@@ -165,6 +212,7 @@ int main(int argc, char** argv) {
   World& world = World::Get();
   World::Hooks inputHooks;
   inputHooks.beginFrame = [&] {
+    window.PumpEvents();
     if (hasScript) script.ApplyUntil(Time::unscaledTime);
     Input::BeginFrame();
   };
@@ -210,8 +258,28 @@ int main(int argc, char** argv) {
   }
 
   PrintObjects(o.prints);
+  int status = 0;
+  if (window.isOpen()) {
+    if (o.headless) Renderer::Get().RenderFrame();
+    if (!o.screenshot.empty()) {
+      if (!Renderer::Get().SaveScreenshot(o.screenshot, error)) {
+        std::fprintf(stderr, "swiftblade: screenshot: %s\n", error.c_str());
+        status = 1;
+      }
+    }
+  }
+  if (o.stats) {
+    if (window.isOpen())
+      std::printf("render: %s\n", Renderer::Get().stats().ToString().c_str());
+    else
+      std::printf("render: nothing drawn (headless)\n");
+    std::fflush(stdout);
+  }
   const int failed = world.failedLoads();
   world.Shutdown();
   Prefs::Flush();
-  return failed > 0 ? 1 : 0;
+  Renderer::Get().DetachFromWorld();
+  Renderer::Get().ReleaseGpuResources();
+  window.Close();
+  return failed > 0 ? 1 : status;
 }

@@ -1,0 +1,66 @@
+#include "platform/render/camera.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "platform/render/post_process_profile.h"
+#include "platform/render/window.h"
+
+namespace engine {
+
+namespace {
+std::vector<Camera*>& List() {
+  static std::vector<Camera*> list;
+  return list;
+}
+}  // namespace
+
+void Camera::OnEnable() { List().push_back(this); }
+void Camera::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
+const std::vector<Camera*>& Camera::allCameras() { return List(); }
+
+Camera* Camera::main() {
+  for (Camera* c : List())
+    if (c->gameObject()->CompareTag("MainCamera")) return c;
+  return List().empty() ? nullptr : List().front();
+}
+
+Matrix4 Camera::worldToCameraMatrix() const {
+  const Transform* t = transform();
+  const Matrix4 rot = glm::mat4_cast(glm::conjugate(t->rotation()));
+  return glm::translate(rot, -t->position());
+}
+
+Matrix4 Camera::projectionMatrix(float aspect) const {
+  const float fov = Mathf::Clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad;
+  const float n = std::max(nearClipPlane, 1e-4f);
+  const float f = std::max(farClipPlane, n + 1e-3f);
+  // Left-handed: camera +Z goes into the screen; depth -1..1 as GL wants.
+  return glm::perspectiveLH_NO(fov, std::max(aspect, 1e-4f), n, f);
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+  const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+  const Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
+  const Vector4 clip = projectionMatrix(aspect) * view;
+  const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
+  return {clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, view.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+  const Vector3 v = WorldToViewportPoint(world);
+  return {v.x * Screen::width(), v.y * Screen::height(), v.z};
+}
+
+SB_REGISTER_COMPONENT(Camera, Component) {
+  t.Field("fieldOfView", &Camera::fieldOfView);
+  t.Field("nearClipPlane", &Camera::nearClipPlane);
+  t.Field("farClipPlane", &Camera::farClipPlane);
+  t.Field("postProcessProfile", &Camera::postProcessProfile);
+}
+
+}  // namespace engine

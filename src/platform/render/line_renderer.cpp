@@ -1,0 +1,47 @@
+#include "platform/render/line_renderer.h"
+
+#include <algorithm>
+
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+
+namespace engine {
+
+namespace {
+std::vector<LineRenderer*>& List() {
+  static std::vector<LineRenderer*> list;
+  return list;
+}
+}  // namespace
+
+void LineRenderer::OnEnable() { List().push_back(this); }
+void LineRenderer::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
+const std::vector<LineRenderer*>& LineRenderer::All() { return List(); }
+
+void LineRenderer::SetPosition(int index, const Vector3& p) {
+  if (index >= 0 && index < positionCount()) positions[index] = p;
+}
+
+Vector3 LineRenderer::GetPosition(int index) const {
+  return index >= 0 && index < positionCount() ? positions[index] : Vector3(0.0f);
+}
+
+std::vector<Vector3> LineRenderer::WorldPositions() const {
+  if (useWorldSpace) return positions;
+  std::vector<Vector3> out;
+  out.reserve(positions.size());
+  for (const auto& p : positions) out.push_back(transform()->TransformPoint(p));
+  return out;
+}
+
+SB_REGISTER_COMPONENT(LineRenderer, Component) {
+  t.Field("positions", &LineRenderer::positions);
+  t.Field("startWidth", &LineRenderer::startWidth);
+  t.Field("endWidth", &LineRenderer::endWidth);
+  t.Field("widthMultiplier", &LineRenderer::widthMultiplier);
+  t.Field("startColor", &LineRenderer::startColor);
+  t.Field("endColor", &LineRenderer::endColor);
+  t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "platform/render/material.h"
+
+#include <map>
+
+#include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, std::shared_ptr<Material>>& Cache() {
+  static std::map<std::string, std::shared_ptr<Material>> cache;
+  static bool registered = [] {
+    Assets::OnClear([] { Cache().clear(); });
+    return true;
+  }();
+  (void)registered;
+  return cache;
+}
+}  // namespace
+
+bool Material::ReadJson(const nlohmann::json& j, const std::string& label, std::string& error) {
+  if (!j.is_object()) {
+    error = label + ": a material is a JSON object";
+    return false;
+  }
+  LoadContext ctx;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const auto& v = it.value();
+    std::string e;
+    bool ok = true;
+    if (k == "color") ok = FieldCodec<Color>::Read(color, v, ctx, e);
+    else if (k == "emission") ok = FieldCodec<Color>::Read(emission, v, ctx, e);
+    else if (k == "emissionIntensity") ok = FieldCodec<float>::Read(emissionIntensity, v, ctx, e);
+    else if (k == "tiling") ok = FieldCodec<Vector2>::Read(tiling, v, ctx, e);
+    else if (k == "transparent") ok = FieldCodec<bool>::Read(transparent, v, ctx, e);
+    else if (k == "unlit") ok = FieldCodec<bool>::Read(unlit, v, ctx, e);
+    else if (k == "grid") ok = FieldCodec<bool>::Read(grid, v, ctx, e);
+    else if (k == "gridSize") ok = FieldCodec<float>::Read(gridSize, v, ctx, e) && gridSize > 0.0f;
+    else if (k == "specular") ok = FieldCodec<float>::Read(specular, v, ctx, e);
+    else if (k == "castShadows") ok = FieldCodec<bool>::Read(castShadows, v, ctx, e);
+    else if (k == "name") ok = FieldCodec<std::string>::Read(name, v, ctx, e);
+    else if (k == "texture") {
+      if (v.is_null()) {
+        texture.reset();
+      } else if (!v.is_string()) {
+        ok = false;
+        e = "expected an image path or null";
+      } else {
+        texture = Texture::Load(v.get<std::string>(), e);
+        ok = texture != nullptr;
+      }
+    } else if (k == "blend") {
+      const std::string b = v.is_string() ? v.get<std::string>() : "";
+      if (b == "opaque") blend = BlendMode::Opaque;
+      else if (b == "alpha") blend = BlendMode::Alpha;
+      else if (b == "additive") blend = BlendMode::Additive;
+      else {
+        ok = false;
+        e = "expected \"opaque\", \"alpha\" or \"additive\"";
+      }
+    } else {
+      ok = false;
+      e = "unknown material field";
+    }
+    if (!ok) {
+      error = label + ": " + k + ": " + (e.empty() ? "bad value" : e);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<Material> Material::Load(const std::string& dataPath, std::string& error) {
+  auto& cache = Cache();
+  if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
+  std::string text;
+  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
+  Json j;
+  if (!Assets::ParseJson(text, dataPath, j, error)) return nullptr;
+  auto m = std::make_shared<Material>();
+  m->name = dataPath;
+  if (!m->ReadJson(j, dataPath, error)) return nullptr;
+  cache[dataPath] = m;
+  return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "platform/render/mesh_renderer.h"
+
+#include <algorithm>
+
+#include "platform/data/registry.h"
+
+namespace engine {
+
+namespace {
+std::vector<MeshRenderer*>& List() {
+  static std::vector<MeshRenderer*> list;
+  return list;
+}
+}  // namespace
+
+void MeshRenderer::OnEnable() { List().push_back(this); }
+void MeshRenderer::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
+const std::vector<MeshRenderer*>& MeshRenderer::All() { return List(); }
+
+SB_REGISTER_COMPONENT(MeshRenderer, Component) {
+  t.Field("mesh", &MeshRenderer::mesh);
+  t.Field("material", &MeshRenderer::material);
+  t.Field("castShadows", &MeshRenderer::castShadows);
+}
+
+}  // namespace engine

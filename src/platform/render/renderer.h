@@ -1,0 +1,65 @@
+#pragma once
+// Draws the active scene: shadow map, sky, batched meshes, particles and lines, then the
+// camera's post-processing profile, then the overlays (UI) on top. Every frame ends in the
+// renderer's own final picture, which the window shows and screenshots read back.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RendererStats {
+  int drawCalls = 0;          // every draw call of the frame, post-processing passes included
+  int shadowDrawCalls = 0;    // of which in the shadow map
+  int geometryDrawCalls = 0;  // of which mesh batches in the main view
+  int postDrawCalls = 0;      // of which full-screen passes (sky, AO, bloom, blur, final)
+  long long triangles = 0;    // triangles submitted (all passes)
+  int visibleRenderers = 0;   // mesh renderers drawn in the main view
+  int culledRenderers = 0;    // left out by the view frustum
+  int particles = 0;
+  int lines = 0;
+  std::string ToString() const;
+};
+
+class Renderer {
+ public:
+  static Renderer& Get();
+
+  // Renders one frame at width x height (0: the window's drawable size) from Camera::main().
+  // Needs a current GL context (Window::Open). False (with a log line once) when there is none.
+  bool RenderFrame(int width = 0, int height = 0);
+  // Copies the last frame to the window and swaps buffers.
+  void Present();
+
+  // The last frame as RGBA8, top row first.
+  bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
+  // Writes the last frame as a PNG file.
+  bool SaveScreenshot(const std::string& file, std::string& error) const;
+
+  // Overlays draw after post-processing into the final picture (its framebuffer is bound and
+  // the viewport set to width x height). Lower `order` draws first. Returns a token.
+  using Overlay = std::function<void(int width, int height)>;
+  int AddOverlay(Overlay overlay, int order = 0);
+  void RemoveOverlay(int token);
+
+  const RendererStats& stats() const { return stats_; }
+
+  // Renders and presents at the end of every World frame while a window is open.
+  void AttachToWorld();
+  void DetachFromWorld();
+  // Frees every GPU object (before the context goes away).
+  void ReleaseGpuResources();
+
+  ~Renderer();
+
+ private:
+  Renderer();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RendererStats stats_;
+  int hookId_ = 0;
+  friend struct RendererAccess;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// An image file (PNG, JPEG, TGA, BMP through stb_image) as a shared texture asset.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture {
+ public:
+  // Same shared texture for the same data path; null with `error` when the file cannot be read.
+  static std::shared_ptr<Texture> Load(const std::string& dataPath, std::string& error);
+  // A texture from RGBA8 pixels, top row first.
+  static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<unsigned char> rgba);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<unsigned char>& pixels() const { return pixels_; }
+  const std::string& path() const { return path_; }
+
+  // The GL texture name, uploaded on first use (needs a current context; 0 without one).
+  unsigned nativeHandle() const;
+  void ReleaseGpu() const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<unsigned char> pixels_;
+  std::string path_;
+  mutable unsigned handle_ = 0;
+  mutable unsigned generation_ = 0;
+};
+
+}  // namespace engine
