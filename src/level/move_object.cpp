@@ -1,6 +1,6 @@
 #include "level/move_object.h"
 
-#include "level/level_sound.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -10,7 +10,7 @@ namespace game {
 
 void MoveObject::Awake() {
   startPos_ = transform()->position();
-  sfx_ = FindAudioSource(gameObject(), true);
+  sfx_ = GetComponentInChildren<engine::AudioSource>();
 }
 
 void MoveObject::Start() {
@@ -19,7 +19,7 @@ void MoveObject::Start() {
 
 void MoveObject::Activate() {
   active_ = true;
-  PlayAudioSource(sfx_.get());
+  if (engine::AudioSource* s = sfx_.get()) s->Play();
   if (magnitude > 0.0f)
     if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
       shaker->ShakeOnce(magnitude, roughness, inT, outT);

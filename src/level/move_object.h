@@ -6,6 +6,10 @@
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace game {
 
 class MoveObject : public Manipulate {
@@ -27,7 +31,7 @@ class MoveObject : public Manipulate {
  private:
   engine::Vector3 startPos_{0.0f};
   bool active_ = false;
-  engine::Ref<engine::Component> sfx_;
+  engine::Ref<engine::AudioSource> sfx_;
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "level/my_button.h"
 
-#include "level/level_sound.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -12,7 +12,7 @@ void MyButton::ActivateButton() {
   for (auto& m : manipulations)
     if (Manipulate* action = m.get()) action->Activate();
   done_ = true;
-  PlayAudioSource(FindAudioSource(gameObject(), true));
+  if (auto* s = GetComponentInChildren<engine::AudioSource>()) s->Play();
 }
 
 void MyButton::Update() {

@@ -1,6 +1,6 @@
 #include "level/rotate_object.h"
 
-#include "level/level_sound.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -9,14 +9,14 @@
 namespace game {
 
 void RotateObject::Awake() {
-  sfx_ = FindAudioSource(gameObject(), false);
+  sfx_ = GetComponent<engine::AudioSource>();
   startRotation_ = transform()->rotation();
   desiredRotation_ = engine::Euler(engine::EulerAngles(startRotation_) + offsetRotation);
 }
 
 void RotateObject::Activate() {
   active_ = true;
-  PlayAudioSource(sfx_.get());
+  if (engine::AudioSource* s = sfx_.get()) s->Play();
   if (magnitude > 0.0f)
     if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
       shaker->ShakeOnce(magnitude, roughness, inT, outT);

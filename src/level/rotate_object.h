@@ -6,6 +6,10 @@
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace game {
 
 class RotateObject : public Manipulate {
@@ -26,7 +30,7 @@ class RotateObject : public Manipulate {
   engine::Quaternion startRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   engine::Quaternion desiredRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   bool active_ = false;
-  engine::Ref<engine::Component> sfx_;
+  engine::Ref<engine::AudioSource> sfx_;
 };
 
 }  // namespace game

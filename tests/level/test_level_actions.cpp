@@ -7,6 +7,8 @@
 #include "level/move_object.h"
 #include "level/rotate_object.h"
 #include "level/spawn_action.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/fx/camera_shaker.h"
 #include "world_fixture.h"
 
@@ -45,25 +47,40 @@ TEST_F(LevelActionTest, MoveObjectEasesAboutSixtyThreePercentInTheFirstSecondAnd
   EXPECT_GT(y3, 11.5f);
 }
 
-TEST_F(LevelActionTest, ActivatingAgainReplaysTheShakeButKeepsThePath) {
+TEST_F(LevelActionTest, ActivatingAgainReplaysSoundAndShakeButKeepsThePath) {
   CameraShaker* shaker = MakeShaker();
-  MoveObject* twice = Spawn<MoveObject>("Twice", {0, 0, 0}, [](MoveObject& m) {
-    m.offset = {4, 0, 0};
-    m.magnitude = 2;
-    m.roughness = 3;
-    m.inT = 0.1f;
-    m.outT = 0.5f;
-  });
+  Application::isHeadless = true;
+  // The door's sound sits on a child object; MoveObject finds it when created.
+  GameObject* door = GameObject::Create("Twice");
+  door->SetActive(false);
+  GameObject* speaker = GameObject::Create("Speaker");
+  speaker->transform()->SetParent(door->transform(), false);
+  auto* sfx = speaker->AddComponent<AudioSource>();
+  sfx->playOnAwake = false;
+  std::string err;
+  sfx->clip = AudioClip::Load("Sounds/Pop", err);
+  ASSERT_TRUE(sfx->clip) << err;
+  auto* twice = door->AddComponent<MoveObject>();
+  twice->offset = {4, 0, 0};
+  twice->magnitude = 2;
+  twice->roughness = 3;
+  twice->inT = 0.1f;
+  twice->outT = 0.5f;
+  door->SetActive(true);
   MoveObject* once = Spawn<MoveObject>("Once", {0, 0, 0}, [](MoveObject& m) { m.offset = {4, 0, 0}; });
+
   twice->Activate();
   once->Activate();
+  EXPECT_TRUE(sfx->isPlaying());
   EXPECT_EQ(shaker->activeShakeCount(), 1) << "only the action with a magnitude shakes";
   Frames(20);
+  sfx->Stop();
   twice->Activate();
-  EXPECT_EQ(shaker->activeShakeCount(), 2);
-  EXPECT_EQ(twice->startPos(), Vector3(0.0f)) << "the second activation does not restart from here";
+  EXPECT_TRUE(sfx->isPlaying()) << "the sound plays again";
+  EXPECT_EQ(shaker->activeShakeCount(), 2) << "and the shake";
+  EXPECT_EQ(twice->startPos(), Vector3(0.0f));
   Frames(40);
-  EXPECT_NEAR(twice->transform()->position().x, once->transform()->position().x, 1e-5f);
+  EXPECT_NEAR(door->transform()->position().x, once->transform()->position().x, 1e-5f) << "the path is unchanged";
 }
 
 TEST_F(LevelActionTest, NoShakeWithZeroMagnitudeWhateverTheOtherSettings) {

@@ -6,6 +6,8 @@
 
 #include "level/manipulate.h"
 #include "level/my_button.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/data/registry.h"
 #include "world_fixture.h"
 
@@ -51,6 +53,13 @@ TEST_F(MyButtonTest, FiresItsActionsInOrderOnceAndSinksItsCap) {
   });
   cap->transform()->SetParent(button->transform(), false);
   cap->transform()->SetLocalPosition({0, 0.1f, 0});
+  // The click sits on the cap, below the button's own object.
+  Application::isHeadless = true;
+  std::string err;
+  auto* click = cap->AddComponent<AudioSource>();
+  click->playOnAwake = false;
+  click->clip = AudioClip::Load("Sounds/ButtonClick", err);
+  ASSERT_TRUE(click->clip) << err;
 
   Frames(10);
   EXPECT_EQ(cap->transform()->localPosition(), Vector3(0, 0.1f, 0)) << "the cap waits for the press";
@@ -58,8 +67,11 @@ TEST_F(MyButtonTest, FiresItsActionsInOrderOnceAndSinksItsCap) {
   button->ActivateButton();
   EXPECT_EQ(fired, (std::vector<std::string>{"b", "a"}));
   EXPECT_TRUE(button->done());
+  EXPECT_TRUE(click->isPlaying());
+  click->Stop();
   button->ActivateButton();
   EXPECT_EQ(fired.size(), 2u) << "a used button fires nothing";
+  EXPECT_FALSE(click->isPlaying()) << "and plays no sound";
 
   Frames(1);
   // One frame at rate 5: a twelfth of the way from 0.1 to -0.2.

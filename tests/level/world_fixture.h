@@ -21,6 +21,7 @@ class WorldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::World::Get().Shutdown();
+    wasHeadless_ = engine::Application::isHeadless;
     engine::Application::SetDataPath(SB_DATA_DIR);
     std::string error;
     ASSERT_TRUE(engine::Layers::LoadFromFile(std::string(SB_DATA_DIR) + "/layers.json", error)) << error;
@@ -29,7 +30,11 @@ class WorldFixture : public ::testing::Test {
     engine::Input::Reset();
     engine::Random::InitState(1);
   }
-  void TearDown() override { engine::World::Get().Shutdown(); }
+  void TearDown() override {
+    engine::World::Get().Shutdown();
+    engine::Time::Reset();
+    engine::Application::isHeadless = wasHeadless_;
+  }
 
   // Runs `n` frames of `dt` seconds each.
   static void Frames(int n, float dt = 1.0f / 60.0f) {
@@ -48,6 +53,9 @@ class WorldFixture : public ::testing::Test {
     go->SetActive(true);
     return c;
   }
+
+ private:
+  bool wasHeadless_ = false;
 };
 
 }  // namespace gametest
