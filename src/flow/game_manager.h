@@ -1,0 +1,45 @@
+#pragma once
+// The state holder of one level: places the player at the spawn point when the
+// level starts and owns the run-state flags nearly every gameplay component
+// consults. The death, finish and rewind operations build on this record.
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/data/assets.h"
+#include "platform/math/mathf.h"
+
+namespace game {
+
+class GameManager : public engine::Component {
+ public:
+  static inline engine::Ref<GameManager> Instance;
+
+  // Level data
+  engine::Ref<engine::Transform> spawnPos;      // where the player starts and where a rewind ends
+  std::shared_ptr<engine::Template> enemy;      // template the registered enemies are rebuilt from
+  engine::Ref<engine::GameObject> rewindSymbol; // shown while a rewind runs
+  engine::Ref<engine::GameObject> deathScreen;  // hidden until the player dies
+
+  // Run-state flags
+  bool isRewinding = false;
+  bool playing = true;
+  bool playerDead = false;
+  bool paused = false;
+
+  // Run-time state
+  engine::Ref<engine::Transform> playerTransform;
+  std::vector<engine::Ref<engine::GameObject>> enemies;  // destroyed on the next rewind
+  std::vector<engine::Vector3> positions;                 // their starting places, in registration order
+  float t = 1.0f;                                         // progress of a running rewind
+
+  void Awake() override;
+  void Start() override;
+
+  // The death and finish operations (PlayerDied, LevelDone) and the rewind
+  // (AddEnemy, StartRewind, StopRewinding, RestartEnemies) come with the level-end
+  // and rewind work; they act on the fields above.
+};
+
+}  // namespace game

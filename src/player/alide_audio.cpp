@@ -1,0 +1,35 @@
+#include "player/alide_audio.h"
+
+#include <algorithm>
+
+#include "platform/core/time.h"
+#include "platform/data/registry.h"
+#include "player/player_movement.h"
+
+namespace game {
+
+void AlideAudio::Awake() { sfx = GetComponent<SlideAudioSource>(); }
+
+void AlideAudio::Update() {
+  SlideAudioSource* loop = sfx.get();
+  if (!loop) return;
+  float target = 0.0f;
+  PlayerMovement* p = player.get();
+  PlayerMovement* body = PlayerMovement::Instance.get();
+  if (p && body && p->grounded && p->crouching)
+    target = std::min(glm::length(body->GetVelocity()) * 0.0125f, 0.6f);
+  const float k = engine::Mathf::Clamp(engine::Time::deltaTime * 15.0f, 0.0f, 1.0f);
+  loop->SetVolume(loop->volume + (target - loop->volume) * k);
+}
+
+void AlideAudio::PlayStartSlide() {
+  if (SlideAudioSource* s = startSlideSfx.get()) s->Play();
+}
+
+SB_REGISTER_COMPONENT(AlideAudio, engine::Component) {
+  t.Field("player", &AlideAudio::player);
+  t.Field("startSlideSfx", &AlideAudio::startSlideSfx);
+  t.Method("PlayStartSlide", &AlideAudio::PlayStartSlide);
+}
+
+}  // namespace game

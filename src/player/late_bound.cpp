@@ -1,0 +1,22 @@
+#include "player/late_bound.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/data/registry.h"
+
+namespace game {
+
+bool CallOnFirstOfType(const std::string& typeName, const std::string& method) {
+  const engine::TypeInfo* info = engine::TypeRegistry::Find(typeName);
+  if (!info || !info->FindMethod(method)) return false;
+  for (engine::GameObject* go : engine::AllLoadedObjects(false)) {
+    for (const auto& c : go->components()) {
+      if (c->IsDestroyPending() || !c->isActiveAndEnabled()) continue;
+      const engine::TypeInfo* type = c->type();
+      if (type && type->IsA(*info)) return engine::CallMethod(c.get(), method);
+    }
+  }
+  return false;
+}
+
+}  // namespace game

@@ -1,0 +1,77 @@
+#include "player/move_camera.h"
+
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "player/late_bound.h"
+#include "player/player_input.h"
+#include "player/player_movement.h"
+
+namespace game {
+
+using engine::Mathf::Clamp;
+using engine::Vector3;
+
+namespace {
+Vector3 ClampVector(const Vector3& v, float lo, float hi) {
+  return Vector3(Clamp(v.x, lo, hi), Clamp(v.y, lo, hi), Clamp(v.z, lo, hi));
+}
+}  // namespace
+
+void MoveCamera::Start() {
+  Instance = this;
+  // The settings holder pushes listener volume, look sensitivity and field of view.
+  CallOnFirstOfType("GameState", "ApplySettings");
+}
+
+void MoveCamera::BobOnce(const Vector3& bobDirection) {
+  desiredBob = ClampVector(bobDirection * 0.15f, -3.0f, 3.0f) * bobMultiplier;
+}
+
+void MoveCamera::UpdateFov(float f) {
+  // TODO(render): set the main camera's field of view once the renderer's camera lands.
+  fieldOfView = f;
+}
+
+void MoveCamera::LateUpdate() {
+  const float dt = engine::Time::deltaTime;
+  engine::Transform* tr = transform();
+
+  // 1. Dip: the target fades while the dip follows it.
+  desiredBob = desiredBob + (Vector3(0.0f) - desiredBob) * Clamp(dt * bobSpeed * 0.5f, 0.0f, 1.0f);
+  bobOffset = bobOffset + (desiredBob - bobOffset) * Clamp(dt * bobSpeed, 0.0f, 1.0f);
+
+  // 2. Follow.
+  if (player) tr->SetPosition(player->position() + bobOffset + desyncOffset + vaultOffset + offset);
+
+  // 3. Cinematic: follow only.
+  if (cinematic) return;
+
+  // 4. Turn to the look angles.
+  const Vector3 rot = playerInput ? playerInput->cameraRot : Vector3(0.0f);
+  tr->SetRotation(engine::Euler(Clamp(rot.x, -90.0f, 90.0f), rot.y, rot.z));
+
+  // 5, 6. Offsets ease out; they show in the next frame's position.
+  desyncOffset = desyncOffset + (Vector3(0.0f) - desyncOffset) * Clamp(dt * 15.0f, 0.0f, 1.0f);
+  vaultOffset = engine::Slerp(vaultOffset, Vector3(0.0f), dt * 7.0f);
+
+  // 7. Roll while crouching.
+  PlayerMovement* body = PlayerMovement::Instance.get();
+  desiredTilt = (body && body->crouching) ? 6.0f : 0.0f;
+  tilt = tilt + (desiredTilt - tilt) * Clamp(dt * 8.0f, 0.0f, 1.0f);
+
+  // 8. Roll replaces the roll of step 4.
+  const Vector3 e = tr->eulerAngles();
+  tr->SetRotation(engine::Euler(e.x, e.y, tilt));
+}
+
+SB_REGISTER_COMPONENT(MoveCamera, engine::Component) {
+  t.Field("player", &MoveCamera::player);
+  t.Field("offset", &MoveCamera::offset);
+  t.Field("desyncOffset", &MoveCamera::desyncOffset);
+  t.Field("playerInput", &MoveCamera::playerInput);
+  t.Field("cinematic", &MoveCamera::cinematic);
+  t.Method("UpdateFov", &MoveCamera::UpdateFov);
+}
+
+}  // namespace game

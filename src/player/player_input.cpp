@@ -1,0 +1,98 @@
+#include "player/player_input.h"
+
+#include <sstream>
+
+#include "flow/game_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "platform/input/input.h"
+#include "player/late_bound.h"
+#include "player/player_movement.h"
+
+namespace game {
+
+using engine::Input;
+
+void PlayerInput::Awake() {
+  Instance = this;
+  playerMovement_ = GetComponent<PlayerMovement>();
+  if (PlayerMovement* body = playerMovement_.get()) {
+    playerCam_ = body->playerCam;
+    orientation_ = body->orientation;
+  }
+}
+
+bool PlayerInput::GateOpen() const {
+  if (!active) return false;
+  // Without a manager (a bare test scene, a menu) the level counts as running.
+  if (GameManager* gm = GameManager::Instance.get())
+    if (gm->playerDead || gm->paused || !gm->playing) return false;
+  if (consoleOpen && consoleOpen()) return false;
+  return true;
+}
+
+void PlayerInput::Update() {
+  if (!GateOpen()) return;
+  InputStep();
+  LookStep();
+}
+
+void PlayerInput::InputStep() {
+  PlayerMovement* body = playerMovement_.get();
+  if (!body) return;
+  x = Input::GetAxisRaw("Horizontal");
+  y = Input::GetAxisRaw("Vertical");
+  jumping = Input::GetButton("Jump");
+  crouching = Input::GetButton("Crouch");
+  if (Input::GetButtonUp("Jump"))
+    if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
+  body->SetInput({x, y}, crouching, jumping);
+  if (Input::GetButtonDown("Fire1")) CallOnFirstOfType("PlayerPowers", "FireGun");
+  if (Input::GetButtonDown("Restart"))
+    if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
+      engine::SceneManager::LoadScene(scene->name());
+}
+
+float PlayerInput::GetMouseX() const {
+  return Input::GetAxis("Mouse X") * sensitivity_ * 0.02f * sensMultiplier_;
+}
+
+void PlayerInput::LookStep() {
+  const float yawChange = GetMouseX();
+  const float pitchChange = Input::GetAxis("Mouse Y") * sensitivity_ * 0.02f * sensMultiplier_;
+  const float currentYaw = playerCam_ ? playerCam_->localEulerAngles().y : 0.0f;
+  desiredX = currentYaw + yawChange;
+  xRotation = engine::Mathf::Clamp(xRotation - pitchChange, -90.0f, 90.0f);
+  cameraRot = engine::Vector3(xRotation, desiredX, 0.0f);
+  if (orientation_) orientation_->SetLocalRotation(engine::Euler(0.0f, desiredX, 0.0f));
+}
+
+void PlayerInput::FixedUpdate() {
+  if (!active) return;
+  if (GameManager* gm = GameManager::Instance.get())
+    if (gm->isRewinding) return;
+  if (PlayerMovement* body = playerMovement_.get()) body->Movement(x, y);
+}
+
+void PlayerInput::UpdateSensitivity(float s) {
+  sensMultiplier_ = s;
+  std::ostringstream line;
+  line << "sens set to: " << s;
+  engine::Log::Info(line.str());
+}
+
+void PlayerInput::StopCinematic(float newX) {
+  active = true;
+  xRotation = newX;
+}
+
+SB_REGISTER_COMPONENT(PlayerInput, engine::Component) {
+  t.Field("active", &PlayerInput::active);
+  t.Method("UpdateSensitivity", &PlayerInput::UpdateSensitivity);
+  t.Method("StopCinematic", &PlayerInput::StopCinematic);
+  t.Method("SetMouseOffset", &PlayerInput::SetMouseOffset);
+}
+
+}  // namespace game
