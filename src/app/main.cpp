@@ -18,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/input/input_devices.h"
 #include "platform/input/input_script.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -43,13 +44,15 @@ struct Options {
   bool vsync = true;
   int width = 1280;
   int height = 720;
+  bool touch = false;
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
                "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
-               "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n");
+               "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n"
+               "                  [--touch]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -127,6 +130,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       }
       o.width = w;
       o.height = h;
+    } else if (a == "--touch") {
+      o.touch = true;
     } else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -202,6 +207,9 @@ int main(int argc, char** argv) {
     }
     if (!o.headless) Renderer::Get().AttachToWorld();
   }
+  // Keyboard, mouse, gamepads and touch controls; the window forwards SDL events to InputDevices.
+  InputDevices::forceTouchControls = o.touch;
+  InputDevices::Init();
 
   InputScript script;
   const bool hasScript = !o.inputFile.empty();
@@ -214,6 +222,7 @@ int main(int argc, char** argv) {
   inputHooks.beginFrame = [&] {
     window.PumpEvents();
     if (hasScript) script.ApplyUntil(Time::unscaledTime);
+    InputDevices::BeginFrame(Time::unscaledDeltaTime);
     Input::BeginFrame();
   };
   world.AddHooks(inputHooks);
@@ -277,6 +286,7 @@ int main(int argc, char** argv) {
   }
   const int failed = world.failedLoads();
   world.Shutdown();
+  InputDevices::Shutdown();
   Prefs::Flush();
   Renderer::Get().DetachFromWorld();
   Renderer::Get().ReleaseGpuResources();

@@ -1,0 +1,310 @@
+#include "platform/input/input_devices.h"
+
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/core/log.h"
+#include "platform/input/gamepads.h"
+#include "platform/input/input.h"
+#include "platform/input/keyboard_mouse.h"
+#include "platform/input/touch_controls.h"
+#include "platform/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+enum class Owner { None, UI, Controls };
+
+struct Devices {
+  InputMap map;
+  KeyboardMouse keyboard{&map};
+  Gamepads gamepads{&map};
+  TouchControls touch{&map.touch};
+  std::map<long, Owner> fingers;
+  bool mouseOnUI = false;
+  bool touchUsed = false;
+  bool userReleasedCursor = false;
+  int overlay = 0;
+  std::map<int, SDL_GameController*> controllers;
+};
+std::unique_ptr<Devices>& D() {
+  static std::unique_ptr<Devices> d;
+  return d;
+}
+Devices& Dev() {
+  if (!D()) D() = std::make_unique<Devices>();
+  return *D();
+}
+
+bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// Built-in controls, used when data/input.json is missing or broken.
+InputMap DefaultMap() {
+  InputMap m;
+  m.keyButtons = {{"Space", {"Jump"}}, {"Left Ctrl", {"Crouch"}}, {"C", {"Crouch"}}, {"E", {"Use"}},
+                  {"Escape", {"Cancel"}}, {"T", {"Restart"}}};
+  for (auto [k, a, v] : {std::tuple{"D", "Horizontal", 1.0f}, {"Right", "Horizontal", 1.0f},
+                         {"A", "Horizontal", -1.0f}, {"Left", "Horizontal", -1.0f}, {"W", "Vertical", 1.0f},
+                         {"Up", "Vertical", 1.0f}, {"S", "Vertical", -1.0f}, {"Down", "Vertical", -1.0f}})
+    m.keyAxes[k].push_back({a, v});
+  m.mouseButtons = {{"Left", {"Fire1"}}, {"Right", {"Fire2"}}};
+  return m;
+}
+
+std::string MouseButtonName(int b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return "Left";
+    case SDL_BUTTON_RIGHT: return "Right";
+    case SDL_BUTTON_MIDDLE: return "Middle";
+    case SDL_BUTTON_X1: return "X1";
+    case SDL_BUTTON_X2: return "X2";
+  }
+  return "Button" + std::to_string(b);
+}
+
+// While an input field takes typing, keys type instead of playing: only Tab (the console's key)
+// still reaches the game. Releases always go through so nothing sticks.
+bool KeyReachesGame(const std::string& key) { return !UISystem::WantsTextInput() || key == "Tab"; }
+
+void Key(const std::string& key, bool down, bool repeat) {
+  Devices& d = Dev();
+  if (down) {
+    if (d.touchUsed && !repeat) d.touchUsed = false;  // back on the keyboard: hide the touch controls
+    if (key == "Backspace" && UISystem::KeyDown(UISystem::Key::Backspace)) return;
+    if (repeat) return;
+    if ((key == "Return" || key == "Keypad Enter") && UISystem::KeyDown(UISystem::Key::Enter)) return;
+    if (key == "Escape" && UISystem::KeyDown(UISystem::Key::Escape)) return;
+    if (key == "Escape") d.userReleasedCursor = true;
+    if (KeyReachesGame(key)) d.keyboard.KeyDown(key);
+  } else {
+    d.keyboard.KeyUp(key);
+  }
+}
+
+void MouseButton(const std::string& button, bool down, Vector2 pos) {
+  Devices& d = Dev();
+  Input::mousePosition = pos;
+  if (down) {
+    if (button == "Left" && UISystem::PointerDown(UISystem::kMousePointer, pos)) {
+      d.mouseOnUI = true;
+      return;
+    }
+    if (button == "Left" && d.userReleasedCursor) {
+      d.userReleasedCursor = false;  // this click only takes the cursor back
+      return;
+    }
+    d.keyboard.MouseButton(button, true);
+  } else {
+    if (button == "Left" && d.mouseOnUI) {
+      d.mouseOnUI = false;
+      UISystem::PointerUp(UISystem::kMousePointer, pos);
+      return;
+    }
+    d.keyboard.MouseButton(button, false);
+  }
+}
+
+void Touch(TouchPhase phase, long id, Vector2 pos) {
+  Devices& d = Dev();
+  Input::mousePosition = pos;
+  if (phase == TouchPhase::Down) {
+    d.touchUsed = true;
+    Owner owner = Owner::None;
+    if (UISystem::PointerDown(id, pos))
+      owner = Owner::UI;
+    else if (InputDevices::touchControlsShown() && d.touch.FingerDown(id, pos))
+      owner = Owner::Controls;
+    d.fingers[id] = owner;
+    return;
+  }
+  auto it = d.fingers.find(id);
+  if (it == d.fingers.end()) return;
+  const Owner owner = it->second;
+  if (phase == TouchPhase::Move) {
+    if (owner == Owner::UI) UISystem::PointerMove(id, pos);
+    if (owner == Owner::Controls) d.touch.FingerMove(id, pos);
+    return;
+  }
+  d.fingers.erase(it);
+  if (owner == Owner::UI) UISystem::PointerUp(id, pos);
+  if (owner == Owner::Controls) d.touch.FingerUp(id, pos);
+}
+
+void OpenController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+  if (!gc) return;
+  const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+  Devices& d = Dev();
+  if (d.controllers.count(id)) {
+    SDL_GameControllerClose(gc);
+    return;
+  }
+  d.controllers[id] = gc;
+  d.gamepads.Connected(id);
+  Log::Info(std::string("Gamepad connected: ") + (SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "?"));
+}
+
+void CloseController(int instanceId) {
+  Devices& d = Dev();
+  if (auto it = d.controllers.find(instanceId); it != d.controllers.end()) {
+    SDL_GameControllerClose(it->second);
+    d.controllers.erase(it);
+    Log::Info("Gamepad disconnected");
+  }
+  d.gamepads.Disconnected(instanceId);
+}
+
+}  // namespace
+
+bool InputDevices::Init(std::string* error) {
+  Devices& d = Dev();
+  InputMap loaded;
+  std::string err;
+  if (InputMap::Load("input.json", loaded, err)) {
+    SetMap(loaded);
+  } else {
+    Log::Error("Input map: " + err + " (using the built-in controls)");
+    SetMap(DefaultMap());
+    if (error) *error = err;
+  }
+  if (!d.overlay)
+    d.overlay = UISystem::AddOverlay([](UIPainter& p) {
+      if (touchControlsShown()) Dev().touch.Draw(p);
+    });
+  return err.empty();
+}
+
+void InputDevices::Shutdown() {
+  if (!D()) return;
+  Devices& d = *D();
+  if (d.overlay) UISystem::RemoveOverlay(d.overlay);
+  for (auto& [id, gc] : d.controllers) SDL_GameControllerClose(gc);
+  d.keyboard.ReleaseAll();
+  d.touch.ReleaseAll();
+  D().reset();
+}
+
+const InputMap& InputDevices::map() { return Dev().map; }
+
+void InputDevices::SetMap(const InputMap& map) {
+  Devices& d = Dev();
+  d.keyboard.ReleaseAll();
+  d.touch.ReleaseAll();
+  d.map = map;
+  d.touch.SetLayout(&d.map.touch);
+}
+
+TouchControls& InputDevices::touchControls() { return Dev().touch; }
+
+bool InputDevices::touchUsed() { return Dev().touchUsed; }
+
+bool InputDevices::touchControlsShown() {
+  return (forceTouchControls || Dev().touchUsed) && !UISystem::AnyInteractiveVisible();
+}
+
+void InputDevices::SetScreenSize(int width, int height) {
+  Dev().touch.SetScreenSize(Vector2(static_cast<float>(width), static_cast<float>(height)));
+  UISystem::SetScreenSize(width, height);
+}
+
+void InputDevices::BeginFrame(float dt) {
+  Devices& d = Dev();
+  const bool menuUp = UISystem::AnyInteractiveVisible();
+  if (menuUp) d.touch.ReleaseAll();  // a screen came up under the thumbs: let go of the controls
+  d.keyboard.Update(!menuUp);
+  d.gamepads.Update(dt);
+  d.touch.Update();
+  if (VideoUp()) {
+    // Relative mouse look while playing; a free cursor for menus, after Escape, and on touch.
+    const bool capture = !menuUp && !d.userReleasedCursor && !d.touchUsed && SDL_GetKeyboardFocus() != nullptr;
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != capture) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    const bool typing = UISystem::WantsTextInput();
+    if (static_cast<bool>(SDL_IsTextInputActive()) != typing) {
+      if (typing)
+        SDL_StartTextInput();
+      else
+        SDL_StopTextInput();
+    }
+  }
+}
+
+bool InputDevices::HandleEvent(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  Devices& d = Dev();
+  auto windowPx = [](float nx, float ny) {
+    const Vector2 s = UISystem::screenSize();
+    return Vector2(nx * s.x, ny * s.y);
+  };
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      Key(SDL_GetScancodeName(e.key.keysym.scancode), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      return true;
+    case SDL_TEXTINPUT:
+      UISystem::TextInput(e.text.text);
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // touches arrive as finger events
+      d.keyboard.MouseMotion(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+      Input::mousePosition = Vector2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      UISystem::PointerMove(UISystem::kMousePointer, Input::mousePosition);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+      MouseButton(MouseButtonName(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
+                  Vector2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Down
+                               : e.type == SDL_FINGERUP ? TouchPhase::Up
+                                                        : TouchPhase::Move;
+      Touch(phase, static_cast<long>(e.tfinger.fingerId), windowPx(e.tfinger.x, e.tfinger.y));
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenController(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      CloseController(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+      if (name) d.gamepads.Button(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+      if (name) d.gamepads.Axis(e.caxis.which, name, std::max(-1.0f, e.caxis.value / 32767.0f));
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.keyboard.ReleaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SetScreenSize(e.window.data1, e.window.data2);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void InputDevices::InjectKey(const std::string& key, bool down) { Key(key, down, false); }
+void InputDevices::InjectText(const std::string& utf8) { UISystem::TextInput(utf8); }
+void InputDevices::InjectMouseMotion(float dx, float dy) { Dev().keyboard.MouseMotion(dx, dy); }
+void InputDevices::InjectMouseButton(const std::string& b, bool down, Vector2 pos) { MouseButton(b, down, pos); }
+void InputDevices::InjectTouch(TouchPhase phase, long id, Vector2 pos) { Touch(phase, id, pos); }
+void InputDevices::InjectGamepadConnected(int pad, bool connected) {
+  if (connected)
+    Dev().gamepads.Connected(pad);
+  else
+    Dev().gamepads.Disconnected(pad);
+}
+void InputDevices::InjectGamepadButton(int pad, const std::string& b, bool down) { Dev().gamepads.Button(pad, b, down); }
+void InputDevices::InjectGamepadAxis(int pad, const std::string& a, float v) { Dev().gamepads.Axis(pad, a, v); }
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// The real input devices: keyboard and mouse, gamepads and the on-screen touch controls, fed
+// from SDL events and routed between the UI widgets and the game's input layer. The window layer
+// forwards every SDL event to HandleEvent; the frame's input hook calls BeginFrame just before
+// Input::BeginFrame. Tests and tools inject events through the Inject* calls, which take the same
+// paths as device events.
+#include <string>
+
+#include "platform/input/input_map.h"
+#include "platform/math/mathf.h"
+
+namespace engine {
+
+class TouchControls;
+
+enum class TouchPhase { Down, Move, Up };
+
+class InputDevices {
+ public:
+  // Loads data/input.json (an error keeps the built-in map and is logged); safe to call again.
+  static bool Init(std::string* error = nullptr);
+  static void Shutdown();
+  static const InputMap& map();
+  static void SetMap(const InputMap& map);
+
+  // One SDL event (an SDL_Event*, passed opaquely so no SDL type leaks out). True when it was input.
+  static bool HandleEvent(const void* sdlEvent);
+  // Once per frame, before Input::BeginFrame: axes of this frame, cursor capture, text input.
+  static void BeginFrame(float unscaledDeltaTime);
+  static void SetScreenSize(int width, int height);
+  // Draws the touch controls through the UI (added as a UI overlay by Init).
+  static TouchControls& touchControls();
+
+  // On-screen controls: shown once a touch arrives or when forced (--touch), and hidden while a
+  // screen with interactive widgets (menu, pause, console) is up.
+  static inline bool forceTouchControls = false;
+  static bool touchControlsShown();
+  static bool touchUsed();
+
+  // Injection (tests, tools): same handling as real events.
+  static void InjectKey(const std::string& scancodeName, bool down);
+  static void InjectText(const std::string& utf8);
+  static void InjectMouseMotion(float dx, float dy);
+  static void InjectMouseButton(const std::string& button, bool down, Vector2 pos);
+  static void InjectTouch(TouchPhase phase, long fingerId, Vector2 screenPos);
+  static void InjectGamepadConnected(int pad, bool connected);
+  static void InjectGamepadButton(int pad, const std::string& button, bool down);
+  static void InjectGamepadAxis(int pad, const std::string& axis, float value);
+};
+
+}  // namespace engine

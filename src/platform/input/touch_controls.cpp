@@ -1,0 +1,195 @@
+#include "platform/input/touch_controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/input.h"
+#include "platform/input/on_screen_control.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_painter.h"
+
+namespace engine {
+namespace {
+InputSource& Src() { return Input::Source("touch"); }
+constexpr float kHitSlop = 1.15f;  // buttons take presses a little outside their drawn circle
+}  // namespace
+
+void TouchControls::SetLayout(const TouchLayout* layout) {
+  ReleaseAll();
+  layout_ = layout;
+}
+
+void TouchControls::SetPlatformSafeArea(float l, float t, float r, float b) {
+  platformInset_[0] = l;
+  platformInset_[1] = t;
+  platformInset_[2] = r;
+  platformInset_[3] = b;
+}
+
+float TouchControls::scale() const {
+  return Canvas::ScaleFor(screen_, layout_->referenceResolution, layout_->matchWidthOrHeight);
+}
+
+UIRect TouchControls::safeArea() const {
+  const float s = scale();
+  const Vector2 size = (screen_.x > 0 && screen_.y > 0) ? screen_ / s : layout_->referenceResolution;
+  const float l = std::max(layout_->left, platformInset_[0] / s), t = std::max(layout_->top, platformInset_[1] / s);
+  const float r = std::max(layout_->right, platformInset_[2] / s), b = std::max(layout_->bottom, platformInset_[3] / s);
+  return UIRect{l, t, std::max(0.0f, size.x - l - r), std::max(0.0f, size.y - t - b)};
+}
+
+UIRect TouchControls::Zone(const Vector4& f) const {
+  const UIRect s = safeArea();
+  return UIRect{s.x + s.width * f.x, s.y + s.height * f.y, s.width * (f.z - f.x), s.height * (f.w - f.y)};
+}
+
+Vector2 TouchControls::ButtonCentre(const TouchButtonLayout& b) const {
+  const UIRect s = safeArea();
+  Vector2 c = s.min() + Vector2(s.width, s.height) * b.anchor + b.position;
+  // Kept whole inside the safe area.
+  c.x = std::clamp(c.x, s.x + b.radius, std::max(s.x + b.radius, s.x + s.width - b.radius));
+  c.y = std::clamp(c.y, s.y + b.radius, std::max(s.y + b.radius, s.y + s.height - b.radius));
+  return c;
+}
+
+const TouchButtonLayout* TouchControls::FindButton(const std::string& id) const {
+  for (const auto& b : layout_->buttons)
+    if (b.id == id) return &b;
+  return nullptr;
+}
+
+bool TouchControls::ButtonShown(const TouchButtonLayout& b) const {
+  return !b.linked || OnScreenControl::AnyShowing(b.id);
+}
+
+Vector2 TouchControls::StickCentre() const {
+  for (auto& [id, f] : fingers_)
+    if (f.role == Role::Stick) return f.origin;
+  const UIRect s = safeArea();
+  return Vector2(s.x, s.y + s.height) + layout_->stickRest;
+}
+
+void TouchControls::PressButton(const std::string& input) {
+  if (held_[input]++ == 0) Src().Press(input);
+}
+
+void TouchControls::ReleaseButton(const std::string& input) {
+  auto it = held_.find(input);
+  if (it == held_.end()) return;
+  if (--it->second <= 0) {
+    held_.erase(it);
+    Src().Release(input);
+  }
+}
+
+bool TouchControls::FingerDown(long id, Vector2 px) {
+  if (fingers_.count(id)) FingerUp(id, px);
+  const Vector2 p = ToRef(px);
+  // Buttons first (nearest centre wins), then the stick's zone, then the look zone.
+  const TouchButtonLayout* best = nullptr;
+  float bestDist = 0;
+  for (const auto& b : layout_->buttons) {
+    if (!ButtonShown(b)) continue;
+    const float d = glm::length(p - ButtonCentre(b));
+    if (d <= b.radius * kHitSlop && (!best || d < bestDist)) {
+      best = &b;
+      bestDist = d;
+    }
+  }
+  if (best) {
+    fingers_[id] = Finger{Role::Button, p, p, best->input};
+    PressButton(best->input);
+    return true;
+  }
+  auto roleTaken = [&](Role r) {
+    return std::any_of(fingers_.begin(), fingers_.end(), [&](auto& kv) { return kv.second.role == r; });
+  };
+  if (Zone(layout_->stickZone).Contains(p) && !roleTaken(Role::Stick)) {
+    // The stick's centre goes under the thumb, pulled in so its ring stays on screen.
+    const UIRect s = safeArea();
+    const float r = layout_->stickRadius;
+    Vector2 o = p;
+    o.x = std::clamp(o.x, s.x + r, std::max(s.x + r, s.x + s.width - r));
+    o.y = std::clamp(o.y, s.y + r, std::max(s.y + r, s.y + s.height - r));
+    fingers_[id] = Finger{Role::Stick, o, p, {}};
+    FingerMove(id, px);
+    return true;
+  }
+  if (Zone(layout_->lookZone).Contains(p) && !roleTaken(Role::Look)) {
+    fingers_[id] = Finger{Role::Look, p, p, {}};
+    return true;
+  }
+  return false;
+}
+
+void TouchControls::FingerMove(long id, Vector2 px) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  Finger& f = it->second;
+  const Vector2 p = ToRef(px);
+  if (f.role == Role::Stick) {
+    Vector2 v = (p - f.origin) / layout_->stickRadius;
+    const float len = glm::length(v);
+    if (len > 1.0f) v /= len;
+    const float dz = std::clamp(layout_->stickDeadZone, 0.0f, 0.95f);
+    const float m = std::min(1.0f, len);
+    stickValue_ = m <= dz ? Vector2(0.0f) : v / std::max(m, 1e-6f) * ((m - dz) / (1.0f - dz));
+  } else if (f.role == Role::Look) {
+    lookDelta_ += p - f.last;
+  }
+  f.last = p;
+}
+
+void TouchControls::FingerUp(long id, Vector2 px) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  FingerMove(id, px);
+  Finger f = it->second;
+  fingers_.erase(it);
+  if (f.role == Role::Stick) stickValue_ = Vector2(0.0f);
+  if (f.role == Role::Button) ReleaseButton(f.input);
+}
+
+void TouchControls::ReleaseAll() {
+  const auto fingers = fingers_;
+  for (auto& [id, f] : fingers) FingerUp(id, f.last * scale());
+  stickValue_ = Vector2(0.0f);
+  lookDelta_ = Vector2(0.0f);
+}
+
+void TouchControls::Update() {
+  Src().SetAxis("Horizontal", stickValue_.x);
+  Src().SetAxis("Vertical", -stickValue_.y);
+  Src().SetAxis("Mouse X", lookDelta_.x * layout_->lookScale);
+  Src().SetAxis("Mouse Y", -lookDelta_.y * layout_->lookScale);
+  lookDelta_ = Vector2(0.0f);
+}
+
+void TouchControls::Draw(UIPainter& pixelPainter) const {
+  UIPainter p = pixelPainter.Scaled(scale());
+  const float a = std::clamp(layout_->opacity, 0.0f, 1.0f);
+  // Move stick: ring and knob.
+  const Vector2 c = StickCentre();
+  const float r = layout_->stickRadius;
+  p.FillCircle(c, r, Vector4(0.0f, 0.0f, 0.0f, 0.35f * a));
+  p.StrokeCircle(c, r, Vector4(1.0f, 1.0f, 1.0f, 0.8f * a), 4.0f);
+  p.FillCircle(c + stickValue_ * r, r * 0.42f, Vector4(1.0f, 1.0f, 1.0f, 0.75f * a));
+  for (const auto& b : layout_->buttons) {
+    if (!ButtonShown(b)) continue;
+    const Vector2 bc = ButtonCentre(b);
+    const bool down = held_.count(b.input) != 0;
+    p.FillCircle(bc, b.radius, Vector4(down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, (down ? 0.55f : 0.35f) * a));
+    p.StrokeCircle(bc, b.radius, Vector4(1.0f, 1.0f, 1.0f, 0.85f * a), 4.0f);
+    if (!b.label.empty()) {
+      TextStyle st;
+      st.fontSize = std::clamp(b.radius * 0.42f, 20.0f, 44.0f);
+      st.alignment = TextAnchor::MiddleCenter;
+      st.richText = false;
+      st.wrap = false;
+      st.color = down ? Vector4(0.05f, 0.05f, 0.05f, a * 1.6f) : Vector4(1.0f, 1.0f, 1.0f, std::min(1.0f, a * 1.8f));
+      p.DrawText(UIRect{bc.x - b.radius, bc.y - b.radius, b.radius * 2, b.radius * 2}, b.label, st);
+    }
+  }
+}
+
+}  // namespace engine

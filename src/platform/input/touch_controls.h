@@ -1,0 +1,65 @@
+#pragma once
+// On-screen touch controls feeding Input::Source("touch"): a floating move stick on the left
+// ("Horizontal"/"Vertical" in [-1, 1], up the screen is +Vertical), a look drag on the right
+// ("Mouse X"/"Mouse Y": finger motion in reference units x lookScale, up is +Mouse Y) and thumb
+// buttons that hold their input while a finger is on them. Laid out from data/input.json in the
+// touch layout's reference resolution, inside the safe area; drawn as a UI overlay.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/input/input_map.h"
+#include "platform/ui/rect_transform.h"
+
+namespace engine {
+
+class UIPainter;
+
+class TouchControls {
+ public:
+  explicit TouchControls(const TouchLayout* layout) : layout_(layout) {}
+  void SetLayout(const TouchLayout* layout);
+
+  void SetScreenSize(Vector2 pixels) { screen_ = pixels; }
+  // Insets the device reports (notches, rounded corners), window pixels.
+  void SetPlatformSafeArea(float left, float top, float right, float bottom);
+
+  // Finger events in window pixels; FingerDown is false when the press is on no control.
+  bool FingerDown(long id, Vector2 pos);
+  void FingerMove(long id, Vector2 pos);
+  void FingerUp(long id, Vector2 pos);
+  void ReleaseAll();
+  void Update();
+  void Draw(UIPainter& pixelPainter) const;
+
+  // Layout in reference units (tests and the overlay).
+  float scale() const;
+  UIRect safeArea() const;
+  Vector2 ButtonCentre(const TouchButtonLayout& b) const;
+  const TouchButtonLayout* FindButton(const std::string& id) const;
+  bool ButtonShown(const TouchButtonLayout& b) const;
+  Vector2 StickCentre() const;  // where the stick is (its press point, or its rest place)
+  UIRect Zone(const Vector4& fractions) const;
+  Vector2 stickValue() const { return stickValue_; }
+
+ private:
+  enum class Role { Stick, Look, Button };
+  struct Finger {
+    Role role;
+    Vector2 origin, last;  // reference units
+    std::string input;     // Button role
+  };
+  Vector2 ToRef(Vector2 px) const { return px / scale(); }
+  void PressButton(const std::string& input);
+  void ReleaseButton(const std::string& input);
+
+  const TouchLayout* layout_;
+  Vector2 screen_{0.0f, 0.0f};
+  float platformInset_[4] = {0, 0, 0, 0};
+  std::map<long, Finger> fingers_;
+  std::map<std::string, int> held_;  // input -> fingers holding it
+  Vector2 stickValue_{0.0f, 0.0f};
+  Vector2 lookDelta_{0.0f, 0.0f};
+};
+
+}  // namespace engine

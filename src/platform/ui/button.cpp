@@ -1,0 +1,21 @@
+#include "platform/ui/button.h"
+
+#include "platform/data/registry.h"
+
+namespace engine {
+
+void Button::Press() {
+  if (interactable && isActiveAndEnabled()) onClick.Invoke();
+}
+
+void Button::OnPointerUp(const PointerEvent& e, bool inside) {
+  Selectable::OnPointerUp(e, inside);
+  if (inside) Press();
+}
+
+SB_REGISTER_COMPONENT(Button, engine::Selectable) {
+  t.Field("onClick", &Button::onClick);
+  t.Method("Press", &Button::Press);
+}
+
+}  // namespace engine

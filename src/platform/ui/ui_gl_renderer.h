@@ -1,0 +1,32 @@
+#pragma once
+// Draws ImGui draw lists with OpenGL 3.3 core through libepoxy (shaders in the GLES 3.0 subset).
+// Internal to the UI system; needs a current GL context.
+#include <vector>
+
+struct ImDrawList;
+struct ImFontAtlas;
+
+namespace engine {
+
+class Sprite;
+
+class UIGLRenderer {
+ public:
+  bool Init();
+  void Shutdown();
+  bool ready() const { return program_ != 0; }
+  // (Re)uploads the font atlas texture and stores its id as the atlas's TexID.
+  void UploadFont(ImFontAtlas& atlas);
+  // GL texture for a sprite, uploaded on first use in this context.
+  unsigned SpriteTexture(Sprite& sprite);
+  // Draws the lists in order into the bound framebuffer of the given pixel size.
+  void Draw(const std::vector<ImDrawList*>& lists, int width, int height);
+
+ private:
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, fontTexture_ = 0;
+  int locProj_ = -1, locTex_ = -1;
+  unsigned generation_ = 0;
+  std::vector<unsigned> spriteTextures_;
+};
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+#include "platform/ui/ui_system.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/core/game_object.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_component.h"
+#include "platform/ui/ui_font.h"
+#include "platform/ui/ui_gl_renderer.h"
+#include "platform/ui/ui_painter.h"
+
+namespace engine {
+namespace {
+
+struct State {
+  Vector2 screen{0.0f, 0.0f};
+  std::unique_ptr<UIGLRenderer> renderer;
+  std::unique_ptr<ImDrawListSharedData> shared;
+  std::unique_ptr<ImDrawList> list;
+  bool glFailed = false;
+  std::map<long, Ref<UIComponent>> captured;
+  Ref<Selectable> hovered;
+  Ref<InputField> focused, selected;
+  std::map<int, UISystem::Overlay> overlays;
+  int nextOverlay = 1;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+void CollectWidgets(Transform* t, bool isRoot, std::vector<UIComponent*>& out) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  if (!isRoot && go->GetComponent<Canvas>()) return;  // a nested canvas draws on its own
+  for (auto& c : go->components())
+    if (auto* w = dynamic_cast<UIComponent*>(c.get()); w && w->isActiveAndEnabled() && !w->IsDestroyPending())
+      out.push_back(w);
+  for (Transform* child : t->children()) CollectWidgets(child, false, out);
+}
+
+PointerEvent MakeEvent(UIComponent* w, long id, Vector2 screenPos) {
+  PointerEvent e;
+  e.pointerId = id;
+  e.screenPosition = screenPos;
+  Canvas* c = w->canvas();
+  const float scale = c ? c->scaleFactor() : 1.0f;
+  e.position = screenPos / scale;
+  e.rect = w->rect();
+  return e;
+}
+
+void BuildLists(State& s, int width, int height) {
+  ImDrawList& dl = *s.list;
+  s.shared->ClipRectFullscreen = ImVec4(0, 0, static_cast<float>(width), static_cast<float>(height));
+  ImFontAtlas* atlas = UIFont::atlas();
+  s.shared->TexUvWhitePixel = atlas->TexUvWhitePixel;
+  s.shared->TexUvLines = atlas->TexUvLines;
+  s.shared->Font = UIFont::Pick(24.0f);
+  s.shared->FontSize = s.shared->Font ? s.shared->Font->FontSize : 13.0f;
+  dl._ResetForNewFrame();
+  dl.PushClipRectFullScreen();
+  dl.PushTextureID(atlas->TexID);
+  for (Canvas* canvas : UISystem::CanvasesInOrder()) {
+    UIPainter painter(&dl, s.renderer.get(), canvas->scaleFactor());
+    const auto widgets = UISystem::WidgetsOf(canvas);
+    for (UIComponent* w : widgets) w->tint = Vector4(1.0f);
+    for (UIComponent* w : widgets) w->PrepareDraw();
+    for (UIComponent* w : widgets) w->Draw(painter, w->rect());
+  }
+  UIPainter pixels(&dl, s.renderer.get(), 1.0f);
+  const auto overlays = s.overlays;
+  for (auto& [id, overlay] : overlays) overlay(pixels);
+  dl.PopTextureID();
+  dl.PopClipRect();
+}
+
+}  // namespace
+
+std::vector<Canvas*> UISystem::CanvasesInOrder() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return out;
+}
+
+std::vector<UIComponent*> UISystem::WidgetsOf(Canvas* canvas) {
+  std::vector<UIComponent*> out;
+  if (canvas) CollectWidgets(canvas->transform(), true, out);
+  return out;
+}
+
+void UISystem::SetScreenSize(int width, int height) {
+  S().screen = Vector2(static_cast<float>(width), static_cast<float>(height));
+  Canvas::screenSize = S().screen;
+}
+
+Vector2 UISystem::screenSize() { return S().screen; }
+
+void UISystem::Render(int width, int height) {
+  State& s = S();
+  SetScreenSize(width, height);
+  if (s.glFailed) return;
+  if (!s.renderer) {
+    UIFont::Init();
+    s.renderer = std::make_unique<UIGLRenderer>();
+    if (!s.renderer->Init()) {
+      s.glFailed = true;
+      return;
+    }
+    s.renderer->UploadFont(*UIFont::atlas());
+    s.shared = std::make_unique<ImDrawListSharedData>();
+    s.shared->SetCircleTessellationMaxError(0.3f);
+    s.shared->InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
+                             ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+    s.list = std::make_unique<ImDrawList>(s.shared.get());
+  }
+  if (UIFont::RebuildIfNeeded()) s.renderer->UploadFont(*UIFont::atlas());
+  BuildLists(s, width, height);
+  // Text drawn for the first time may have asked for new glyphs: bake them and draw again.
+  if (UIFont::RebuildIfNeeded()) {
+    s.renderer->UploadFont(*UIFont::atlas());
+    BuildLists(s, width, height);
+  }
+  s.renderer->Draw({s.list.get()}, width, height);
+}
+
+void UISystem::Shutdown() {
+  State& s = S();
+  if (s.renderer) s.renderer->Shutdown();
+  s.list.reset();
+  s.shared.reset();
+  s.renderer.reset();
+  s.glFailed = false;
+  s.captured.clear();
+  s.hovered.reset();
+  s.focused.reset();
+  s.selected.reset();
+  UIFont::Shutdown();
+}
+
+UIComponent* UISystem::Raycast(Vector2 screenPos) {
+  const auto canvases = CanvasesInOrder();
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    const Vector2 p = screenPos / (*c)->scaleFactor();
+    const auto widgets = WidgetsOf(*c);
+    for (auto w = widgets.rbegin(); w != widgets.rend(); ++w)
+      if ((*w)->Interactive() && (*w)->rect().Contains(p)) return *w;
+  }
+  return nullptr;
+}
+
+bool UISystem::AnyInteractiveVisible() {
+  for (Canvas* c : CanvasesInOrder())
+    for (UIComponent* w : WidgetsOf(c))
+      if (w->Interactive()) return true;
+  return false;
+}
+
+bool UISystem::PointerDown(long id, Vector2 pos) {
+  State& s = S();
+  UIComponent* hit = Raycast(pos);
+  if (InputField* f = s.focused.get(); f && f != hit) f->DeactivateInputField();
+  if (!hit) return false;
+  s.captured[id] = Ref<UIComponent>(hit);
+  hit->OnPointerDown(MakeEvent(hit, id, pos));
+  return true;
+}
+
+void UISystem::PointerMove(long id, Vector2 pos) {
+  State& s = S();
+  if (id == kMousePointer) {
+    Selectable* now = dynamic_cast<Selectable*>(Raycast(pos));
+    if (Selectable* was = s.hovered.get(); was && was != now) was->SetHovered(false);
+    if (now) now->SetHovered(true);
+    s.hovered = Ref<Selectable>(now);
+  }
+  auto it = s.captured.find(id);
+  if (it == s.captured.end()) return;
+  if (UIComponent* w = it->second.get())
+    w->OnPointerDrag(MakeEvent(w, id, pos));
+  else
+    s.captured.erase(it);
+}
+
+void UISystem::PointerUp(long id, Vector2 pos) {
+  State& s = S();
+  auto it = s.captured.find(id);
+  if (it == s.captured.end()) return;
+  Ref<UIComponent> ref = it->second;
+  s.captured.erase(it);
+  if (UIComponent* w = ref.get()) {
+    PointerEvent e = MakeEvent(w, id, pos);
+    w->OnPointerUp(e, w->isActiveAndEnabled() && e.rect.Contains(e.position));
+  }
+}
+
+bool UISystem::IsCaptured(long id) {
+  auto& c = S().captured;
+  auto it = c.find(id);
+  return it != c.end() && it->second.get() != nullptr;
+}
+
+bool UISystem::TextInput(const std::string& utf8) {
+  InputField* f = focused();
+  if (!f) return false;
+  f->Append(utf8);
+  return true;
+}
+
+bool UISystem::KeyDown(Key key) {
+  InputField* f = focused();
+  if (!f) return false;
+  switch (key) {
+    case Key::Backspace: f->Backspace(); break;
+    case Key::Enter: f->Submit(); break;
+    case Key::Escape: f->DeactivateInputField(); break;
+  }
+  return true;
+}
+
+InputField* UISystem::focused() {
+  InputField* f = S().focused.get();
+  return f && f->isActiveAndEnabled() ? f : nullptr;
+}
+
+void UISystem::SetFocused(InputField* field) { S().focused = Ref<InputField>(field); }
+InputField* UISystem::selected() { return S().selected.get(); }
+void UISystem::SetSelected(InputField* field) { S().selected = Ref<InputField>(field); }
+
+int UISystem::AddOverlay(Overlay overlay) {
+  State& s = S();
+  const int id = s.nextOverlay++;
+  s.overlays[id] = std::move(overlay);
+  return id;
+}
+
+void UISystem::RemoveOverlay(int id) { S().overlays.erase(id); }
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Devices loaded from data/input.json, a 1920x1080 window and a frame step for input tests.
+#include <gtest/gtest.h>
+
+#include "platform/core/application.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/input/input_devices.h"
+#include "platform/ui/ui_system.h"
+
+namespace sbtest {
+
+class InputDevicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Application::SetDataPath(SB_DATA_DIR);
+    engine::World::Get().ResetToEmptyScene();
+    engine::Input::Reset();
+    std::string err;
+    ASSERT_TRUE(engine::InputDevices::Init(&err)) << err;
+    engine::InputDevices::SetScreenSize(1920, 1080);
+  }
+  void TearDown() override {
+    engine::InputDevices::forceTouchControls = false;
+    engine::InputDevices::Shutdown();
+    engine::World::Get().Shutdown();
+    engine::UISystem::Shutdown();
+    engine::Input::Reset();
+  }
+  void Frame(float dt = 1.0f / 60.0f) {
+    engine::InputDevices::BeginFrame(dt);
+    engine::Input::BeginFrame();
+  }
+};
+
+}  // namespace sbtest

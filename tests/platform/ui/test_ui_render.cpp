@@ -1,0 +1,222 @@
+// UI drawing checked by pixels on the offscreen GL driver.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_font.h"
+#include "platform/ui/ui_painter.h"
+#include "platform/ui/ui_system.h"
+#include "offscreen_gl.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;  // a third of the 1920x1080 reference
+
+class UIRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    Application::SetDataPath(SB_DATA_DIR);
+    World::Get().ResetToEmptyScene();
+    Time::Reset();
+    canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  }
+  void TearDown() override {
+    World::Get().Shutdown();
+    UISystem::Shutdown();
+    UIFont::fontFileOverride.clear();
+  }
+  // A widget object under the canvas at a reference-unit rectangle (top-left x, y, size).
+  GameObject* Widget(const std::string& name, float x, float y, float w, float h) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetParent(canvas->transform(), false);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {x, y};
+    rt->sizeDelta = {w, h};
+    return go;
+  }
+  Text* MakeText(const std::string& s, float x, float y, float w, float h, float size = 200) {
+    Text* t = Widget("Text", x, y, w, h)->AddComponent<Text>();
+    t->text = s;
+    t->fontSize = size;
+    t->color = {1, 0, 0, 1};
+    t->alignment = TextAnchor::MiddleCenter;
+    return t;
+  }
+  std::vector<unsigned char> Draw() {
+    gl.Clear(0, 0, 0);
+    UISystem::Render(kW, kH);
+    return gl.Read();
+  }
+  int Lit(const std::vector<unsigned char>& px, int x0, int y0, int x1, int y1) {
+    return sbtest::CountBright(px, kW, x0, y0, x1, y1);
+  }
+
+  sbtest::OffscreenGL gl{kW, kH};
+  Canvas* canvas = nullptr;
+};
+
+// Mean x of lit pixels in a band of rows.
+float MeanX(const std::vector<unsigned char>& px, int y0, int y1) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (px[(static_cast<size_t>(y) * kW + x) * 4] > 128) {
+        sum += x;
+        ++n;
+      }
+  return n ? static_cast<float>(sum / n) : -1.0f;
+}
+
+TEST_F(UIRender, KongTextLightsPixelsOnlyInsideItsRectangle) {
+  MakeText("空", 510, 390, 300, 300);  // pixels 170..270 x 130..230
+  const auto px = Draw();
+  EXPECT_FALSE(UIFont::usingFallback()) << "fonts-wqy-microhei should be found through fontconfig";
+  EXPECT_TRUE(UIFont::HasGlyph(0x7A7A));
+  EXPECT_GT(Lit(px, 170, 130, 270, 230), 400);
+  EXPECT_EQ(Lit(px, 0, 0, kW, kH), Lit(px, 170, 130, 270, 230)) << "pixels lit outside the text's rectangle";
+}
+
+TEST_F(UIRender, GameStringsGetTheirGlyphsBaked) {
+  MakeText("二段跳", 0, 0, 960, 300, 120);
+  MakeText("倒带", 960, 0, 960, 300, 120);
+  MakeText("剑", 0, 500, 960, 300, 120);
+  const auto px = Draw();
+  for (unsigned cp : {0x4E8Cu, 0x6BB5u, 0x8DF3u, 0x5012u, 0x5E26u, 0x5251u}) EXPECT_TRUE(UIFont::HasGlyph(cp)) << cp;
+  // A glyph first seen at run time is baked on the spot and drawn in the same frame.
+  EXPECT_FALSE(UIFont::HasGlyph(0x9F99));  // 龙
+  MakeText("龙", 960, 500, 960, 300, 120);
+  const auto px2 = Draw();
+  EXPECT_TRUE(UIFont::HasGlyph(0x9F99));
+  EXPECT_GT(Lit(px2, 320, 166, 640, 266), 150);
+  EXPECT_GT(Lit(px, 0, 0, 320, 100), 300);
+  EXPECT_GT(Lit(px, 320, 0, 640, 100), 200);
+  EXPECT_GT(Lit(px, 0, 166, 320, 266), 100);
+}
+
+TEST_F(UIRender, BoldThickensAndItalicLeansTheGlyphs) {
+  Text* t = MakeText("I", 660, 240, 600, 600, 480);
+  const auto plain = Draw();
+  t->text = "<b>I</b>";
+  const auto bold = Draw();
+  t->text = "<i>I</i>";
+  const auto italic = Draw();
+  const int nPlain = Lit(plain, 0, 0, kW, kH);
+  EXPECT_GT(nPlain, 300);
+  EXPECT_GT(Lit(bold, 0, 0, kW, kH), nPlain + nPlain / 20);
+  // Tags are not drawn as text: the bold "I" is about as wide as the plain one.
+  EXPECT_LT(Lit(bold, 0, 0, kW, kH), nPlain * 2);
+  const float leanPlain = MeanX(plain, 100, 150) - MeanX(plain, 210, 260);
+  const float leanItalic = MeanX(italic, 100, 150) - MeanX(italic, 210, 260);
+  EXPECT_GT(leanItalic, leanPlain + 5.0f);
+}
+
+TEST_F(UIRender, FilledImageShowsItsFillAmount) {
+  Image* img = Widget("Bar", 0, 0, 1920, 1080)->AddComponent<Image>();
+  img->color = {1, 0, 0, 1};
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0.25f;
+  auto px = Draw();
+  EXPECT_EQ(Lit(px, 0, 0, 158, kH), 158 * kH);
+  EXPECT_EQ(Lit(px, 162, 0, kW, kH), 0);
+  img->fillMethod = Image::FillMethod::Vertical;
+  img->fillAmount = 0.5f;
+  px = Draw();
+  EXPECT_EQ(Lit(px, 0, 0, kW, 178), 0);
+  EXPECT_EQ(Lit(px, 0, 182, kW, kH), kW * (kH - 182));
+}
+
+TEST_F(UIRender, CanvasesDrawInSortOrder) {
+  Image* back = Widget("Back", 0, 0, 1920, 1080)->AddComponent<Image>();
+  back->color = {1, 0, 0, 1};
+  Canvas* top = GameObject::Create("Top")->AddComponent<Canvas>();
+  top->sortOrder = -1;  // drawn first, so the red canvas covers it
+  GameObject* g = GameObject::Create("Green");
+  g->transform()->SetParent(top->transform(), false);
+  g->AddComponent<RectTransform>()->sizeDelta = {1920, 1080};
+  g->AddComponent<Image>()->color = {0, 1, 0, 1};
+  auto px = Draw();
+  EXPECT_EQ(Lit(px, 0, 0, kW, kH), kW * kH);
+  top->sortOrder = 1;
+  px = Draw();
+  EXPECT_EQ(Lit(px, 0, 0, kW, kH), 0);
+}
+
+TEST_F(UIRender, MissingFontFallsBackToTheBuiltInFontWithALogLine) {
+  UIFont::fontFileOverride = "/nonexistent/font.ttf";
+  std::vector<std::string> lines;
+  const int token = Log::AddListener([&](Log::Level, const std::string& m) { lines.push_back(m); });
+  MakeText("OK", 0, 0, 1920, 1080, 300);
+  const auto px = Draw();
+  Log::RemoveListener(token);
+  EXPECT_TRUE(UIFont::usingFallback());
+  bool logged = false;
+  for (auto& l : lines) logged = logged || l.find("built-in font") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_GT(Lit(px, 0, 0, kW, kH), 100);  // still draws Latin text
+}
+
+TEST(RectTransformLayout, AnchorsPivotAndSize) {
+  const UIRect parent{100, 50, 800, 400};
+  struct Case {
+    Vector2 aMin, aMax, pivot, pos, size;
+    UIRect want;
+  } cases[] = {
+      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {450, 230, 100, 40}},   // centred
+      {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 40}, {110, 70, 100, 40}},                    // top-left
+      {{1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 40}, {790, 390, 100, 40}},                 // bottom-right
+      {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50, 800, 400}},                  // stretch
+      {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {120, 60, 760, 380}},              // stretch, inset
+      {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {100, 390, 800, 60}},                    // bottom strip
+  };
+  for (const Case& c : cases) {
+    RectTransform rt;
+    rt.anchorMin = c.aMin;
+    rt.anchorMax = c.aMax;
+    rt.pivot = c.pivot;
+    rt.anchoredPosition = c.pos;
+    rt.sizeDelta = c.size;
+    const UIRect r = rt.Place(parent);
+    EXPECT_FLOAT_EQ(r.x, c.want.x);
+    EXPECT_FLOAT_EQ(r.y, c.want.y);
+    EXPECT_FLOAT_EQ(r.width, c.want.width);
+    EXPECT_FLOAT_EQ(r.height, c.want.height);
+  }
+}
+
+TEST(CanvasScale, MatchesWidthHeightOrBoth) {
+  EXPECT_FLOAT_EQ(Canvas::ScaleFor({960, 540}, {1920, 1080}, 0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(Canvas::ScaleFor({2400, 1080}, {1920, 1080}, 0.0f), 1.25f);
+  EXPECT_FLOAT_EQ(Canvas::ScaleFor({2400, 1080}, {1920, 1080}, 1.0f), 1.0f);
+  EXPECT_NEAR(Canvas::ScaleFor({2400, 1080}, {1920, 1080}, 0.5f), std::sqrt(1.25f), 1e-5f);
+}
+
+TEST(RichText, ParsesNestedBoldAndItalicAndKeepsOtherTags) {
+  const auto runs = ParseRichText("<i><b>TAB</b></i>  to <color=red>open</color>", true);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "TAB");
+  EXPECT_TRUE(runs[0].bold);
+  EXPECT_TRUE(runs[0].italic);
+  EXPECT_EQ(runs[1].text, "  to <color=red>open</color>");
+  EXPECT_FALSE(runs[1].bold || runs[1].italic);
+  const auto plain = ParseRichText("<b>x</b>", false);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].text, "<b>x</b>");
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Widgets loaded from scene data, pressed and dragged by injected touches and the mouse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/data/registry.h"
+#include "platform/data/scene_loader.h"
+#include "platform/input/input.h"
+#include "platform/input/input_devices.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_system.h"
+
+using namespace engine;
+
+namespace {
+
+// Stands in for a game component whose methods widgets call by name.
+class MenuProbe : public Component {
+ public:
+  std::vector<std::string> calls;
+  void LoadLevel(int n) { calls.push_back("LoadLevel " + std::to_string(n)); }
+  void Volume(float v) { calls.push_back("Volume " + std::to_string(v)); }
+  void Sensitivity() { calls.push_back("Sensitivity"); }
+  void RunCommand(const std::string& s) { calls.push_back("RunCommand " + s); }
+};
+SB_REGISTER_COMPONENT(MenuProbe, engine::Component) {
+  t.Method("LoadLevel", &MenuProbe::LoadLevel);
+  t.Method("Volume", &MenuProbe::Volume);
+  t.Method("Sensitivity", &MenuProbe::Sensitivity);
+  t.Method("RunCommand", &MenuProbe::RunCommand);
+}
+
+const char* kScene = R"({"objects": [
+  {"name": "Menu", "children": [{"name": "Manager", "components": [{"type": "MenuProbe"}]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Play", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+       "anchoredPosition": [100, 100], "sizeDelta": [400, 120]},
+      {"type": "Image", "color": [0.2, 0.2, 0.2, 1]},
+      {"type": "Button", "onClick": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": 2}]}]},
+    {"name": "Volume", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+       "anchoredPosition": [100, 400], "sizeDelta": [1000, 60]},
+      {"type": "Slider", "min": 0, "max": 10, "value": 5, "onValueChanged": [
+        {"target": "Menu/Manager", "component": "MenuProbe", "method": "Volume"},
+        {"target": "Menu/Manager", "component": "MenuProbe", "method": "Sensitivity"}]}]},
+    {"name": "Console", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 60]},
+      {"type": "InputField", "onSubmit": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "RunCommand"}]}]}
+  ]}
+]})";
+
+class UIWidgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::SetDataPath(SB_DATA_DIR);
+    Time::Reset();
+    Input::Reset();
+    InputDevices::Init();
+    InputDevices::SetScreenSize(1920, 1080);  // one pixel per reference unit
+    ASSERT_TRUE(Load(kScene, &error)) << error;
+    probe = GameObject::Find("Menu/Manager")->GetComponent<MenuProbe>();
+  }
+  void TearDown() override {
+    World::Get().Shutdown();
+    InputDevices::Shutdown();
+    UISystem::Shutdown();
+    Input::Reset();
+    std::string e;
+    SceneLoader::InitProjectData(e);  // the project's scene builder again
+  }
+  static bool Load(const std::string& text, std::string* err) {
+    World::Get().SetSceneBuilder([text](const std::string&, Scene& scene, std::string& e) {
+      return SceneLoader::LoadSceneText(text, "scenes/UITest.json", scene, e);
+    });
+    return World::Get().LoadSceneNow("UITest", -1, err);
+  }
+  // The game's frame hook: devices write this frame's state, then the layer merges it.
+  void Frame() {
+    InputDevices::BeginFrame(1.0f / 60.0f);
+    Input::BeginFrame();
+  }
+  void Tap(long finger, Vector2 at) {
+    InputDevices::InjectTouch(TouchPhase::Down, finger, at);
+    InputDevices::InjectTouch(TouchPhase::Up, finger, at);
+  }
+
+  std::string error;
+  MenuProbe* probe = nullptr;
+};
+
+TEST_F(UIWidgets, TouchOnAButtonCallsItsBoundMethodWithItsArgument) {
+  Tap(7, {300, 160});
+  ASSERT_EQ(probe->calls.size(), 1u);
+  EXPECT_EQ(probe->calls[0], "LoadLevel 2");
+  // A press that slides off before lifting is no click; a press beside the button is nothing.
+  InputDevices::InjectTouch(TouchPhase::Down, 8, {300, 160});
+  InputDevices::InjectTouch(TouchPhase::Move, 8, {900, 160});
+  InputDevices::InjectTouch(TouchPhase::Up, 8, {900, 160});
+  Tap(9, {600, 160});
+  EXPECT_EQ(probe->calls.size(), 1u);
+  // The mouse presses buttons too, and a click on a button is not "Fire1".
+  InputDevices::InjectMouseButton("Left", true, {150, 150});
+  Frame();
+  EXPECT_FALSE(Input::GetButton("Fire1"));
+  InputDevices::InjectMouseButton("Left", false, {150, 150});
+  EXPECT_EQ(probe->calls.size(), 2u);
+}
+
+TEST_F(UIWidgets, TouchPressOnAWidgetIsNotATouchControl) {
+  InputDevices::forceTouchControls = true;
+  InputDevices::InjectTouch(TouchPhase::Down, 1, {300, 160});
+  Frame();
+  EXPECT_FALSE(InputDevices::touchControlsShown()) << "controls hide while a menu is up";
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
+  InputDevices::InjectTouch(TouchPhase::Up, 1, {300, 160});
+  InputDevices::forceTouchControls = false;
+}
+
+TEST_F(UIWidgets, SliderDraggedByTouchChangesItsValueAndCallsItsHandlers) {
+  Slider* s = GameObject::Find("Canvas/Volume")->GetComponent<Slider>();
+  EXPECT_FLOAT_EQ(s->value, 5.0f);
+  InputDevices::InjectTouch(TouchPhase::Down, 3, {100 + 200, 430});  // jumps to 2
+  EXPECT_FLOAT_EQ(s->value, 2.0f);
+  InputDevices::InjectTouch(TouchPhase::Move, 3, {100 + 750, 470});  // drags to 7.5, off the bar vertically
+  EXPECT_FLOAT_EQ(s->value, 7.5f);
+  InputDevices::InjectTouch(TouchPhase::Move, 3, {5000, 430});  // past the end: clamped
+  EXPECT_FLOAT_EQ(s->value, 10.0f);
+  InputDevices::InjectTouch(TouchPhase::Up, 3, {5000, 430});
+  const std::vector<std::string> want = {"Volume 2.000000", "Sensitivity", "Volume 7.500000", "Sensitivity",
+                                         "Volume 10.000000", "Sensitivity"};
+  EXPECT_EQ(probe->calls, want);
+  // Whole numbers round; setting the same value again calls nothing.
+  s->wholeNumbers = true;
+  probe->calls.clear();
+  s->SetValue(3.4f);
+  s->SetValue(3.2f);
+  EXPECT_FLOAT_EQ(s->value, 3.0f);
+  EXPECT_EQ(probe->calls.size(), 2u);
+}
+
+TEST_F(UIWidgets, InputFieldTypesDeletesAndSubmitsOnEnter) {
+  InputField* f = GameObject::Find("Canvas/Console")->GetComponent<InputField>();
+  f->ActivateInputField();
+  ASSERT_TRUE(f->isFocused());
+  InputDevices::InjectText("fov 90");
+  InputDevices::InjectText("剑");
+  InputDevices::InjectKey("Backspace", true);  // removes the whole character, not a byte
+  InputDevices::InjectKey("Backspace", false);
+  // Letters typed into the field do not reach the game; Tab (the console key) still does.
+  InputDevices::InjectKey("F", true);
+  InputDevices::InjectKey("Tab", true);
+  Frame();
+  EXPECT_FALSE(Input::GetKey("F"));
+  EXPECT_TRUE(Input::GetKeyDown("Tab"));
+  InputDevices::InjectKey("F", false);
+  InputDevices::InjectKey("Tab", false);
+  EXPECT_EQ(f->text, "fov 90");
+  InputDevices::InjectKey("Return", true);
+  ASSERT_EQ(probe->calls.size(), 1u);
+  EXPECT_EQ(probe->calls[0], "RunCommand fov 90");
+  EXPECT_FALSE(f->isFocused());
+  // A submit handler may activate the field again (the console does).
+  f->onSubmit.AddListener([f](const MethodArg&) { f->ActivateInputField(); });
+  f->ActivateInputField();
+  InputDevices::InjectKey("Return", true);
+  EXPECT_TRUE(f->isFocused());
+  // Pressing elsewhere ends editing; pressing the field starts it.
+  Tap(4, {1000, 800});
+  EXPECT_FALSE(f->isFocused());
+  Tap(4, {1000, 1050});
+  EXPECT_TRUE(f->isFocused());
+  f->gameObject()->SetActive(false);
+  EXPECT_FALSE(f->isFocused());
+}
+
+TEST_F(UIWidgets, BadBindingsAreLoadErrors) {
+  struct Case {
+    std::string binding, expect;
+  } cases[] = {
+      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "Nope"})", "has no method \"Nope\""},
+      {R"({"target": "Menu/Manager", "component": "NoSuchType", "method": "LoadLevel"})", "unknown component type"},
+      {R"({"target": "Menu/Nobody", "component": "MenuProbe", "method": "LoadLevel"})", "no object \"Menu/Nobody\""},
+      {R"({"target": "Canvas", "component": "MenuProbe", "method": "LoadLevel"})", "has no MenuProbe"},
+      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "cannot take"},
+  };
+  for (const Case& c : cases) {
+    const std::string scene = R"({"objects": [
+      {"name": "Menu", "children": [{"name": "Manager", "components": [{"type": "MenuProbe"}]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "Button", "onClick": [)" + c.binding + "]}]}]}";
+    std::string err;
+    EXPECT_FALSE(Load(scene, &err)) << c.binding;
+    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+  }
+}
+
+}  // namespace
