@@ -1,0 +1,133 @@
+#include "platform/physics/collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "platform/physics/physics_world.h"
+
+namespace engine {
+
+using physics_detail::PhysicsWorld;
+
+Collider::~Collider() {
+  if (state_ && PhysicsWorld::Exists()) PhysicsWorld::Get().RemoveCollider(this, false);
+}
+
+void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(this); }
+
+void Collider::OnDisable() {
+  if (state_) PhysicsWorld::Get().RemoveCollider(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (state_ && !state_->ownerDirty && state_->attached) return state_->owner ? state_->owner->rb : nullptr;
+  return PhysicsWorld::Get().OwnerOf(this);
+}
+
+Vector3 Collider::ClosestPointOnBounds(const Vector3& p) const {
+  const Bounds b = bounds();
+  return glm::clamp(p, b.min(), b.max());
+}
+
+namespace {
+Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+
+// World bounds of a box of half extents `he` (already scaled) centred at `c` with rotation `r`.
+Bounds OrientedBox(const Vector3& c, const Quaternion& r, const Vector3& he) {
+  const glm::mat3 m = glm::mat3_cast(r);
+  Vector3 ext(0.0f);
+  for (int i = 0; i < 3; ++i) ext += Abs(m[i]) * he[i];
+  return Bounds(c, ext * 2.0f);
+}
+}  // namespace
+
+Bounds BoxCollider::bounds() const {
+  Transform* t = transform();
+  return OrientedBox(t->TransformPoint(center), t->rotation(), Abs(size * t->lossyScale()) * 0.5f);
+}
+
+Bounds SphereCollider::bounds() const {
+  Transform* t = transform();
+  const Vector3 s = Abs(t->lossyScale());
+  const float r = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
+  return Bounds(t->TransformPoint(center), Vector3(2.0f * r));
+}
+
+Bounds CapsuleCollider::bounds() const {
+  Transform* t = transform();
+  const Vector3 s = Abs(t->lossyScale());
+  const int d = std::clamp(direction, 0, 2);
+  const float r = std::fabs(radius) * std::max(s[(d + 1) % 3], s[(d + 2) % 3]);
+  const float h = std::max(std::fabs(height) * s[d], 2.0f * r);
+  Vector3 axis(0.0f);
+  axis[d] = 1.0f;
+  const Vector3 a = Abs(t->rotation() * axis) * (0.5f * h - r);
+  return Bounds(t->TransformPoint(center), (a + Vector3(r)) * 2.0f);
+}
+
+Bounds MeshCollider::bounds() const {
+  Transform* t = transform();
+  if (vertices.empty()) return Bounds(t->position(), Vector3(0.0f));
+  Vector3 p = t->TransformPoint(vertices[0] + center);
+  Vector3 lo = p, hi = p;
+  for (const Vector3& v : vertices) {
+    p = t->TransformPoint(v + center);
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return Bounds::FromMinMax(lo, hi);
+}
+
+void MeshCollider::SetMesh(std::vector<Vector3> verts, std::vector<int> tris) {
+  vertices = std::move(verts);
+  triangles = std::move(tris);
+  ++meshVersion_;
+}
+
+SB_REGISTER_COMPONENT(Collider, Component) {
+  t.Field("isTrigger", &Collider::isTrigger);
+  t.Field("center", &Collider::center);
+  t.Field("material", &Collider::material);
+}
+
+// Shorthands for the two material values level data sets most.
+static const bool sb_collider_material_shorthands = [] {
+  TypeInfo& info = TypeRegistry::Add("Collider", typeid(Collider), typeid(Component));
+  info.fields["friction"] = FieldInfo{"friction", [](Component* c, const Json& j, LoadContext&, std::string& err) {
+                                        if (!j.is_number()) {
+                                          err = "expected a number";
+                                          return false;
+                                        }
+                                        auto* col = static_cast<Collider*>(c);
+                                        col->material.dynamicFriction = col->material.staticFriction = j.get<float>();
+                                        return true;
+                                      }};
+  info.fields["bounciness"] = FieldInfo{"bounciness", [](Component* c, const Json& j, LoadContext&, std::string& err) {
+                                          if (!j.is_number()) {
+                                            err = "expected a number";
+                                            return false;
+                                          }
+                                          static_cast<Collider*>(c)->material.bounciness = j.get<float>();
+                                          return true;
+                                        }};
+  return true;
+}();
+
+SB_REGISTER_COMPONENT(BoxCollider, Collider) { t.Field("size", &BoxCollider::size); }
+
+SB_REGISTER_COMPONENT(SphereCollider, Collider) { t.Field("radius", &SphereCollider::radius); }
+
+SB_REGISTER_COMPONENT(CapsuleCollider, Collider) {
+  t.Field("radius", &CapsuleCollider::radius);
+  t.Field("height", &CapsuleCollider::height);
+  t.Field("direction", &CapsuleCollider::direction);
+}
+
+SB_REGISTER_COMPONENT(MeshCollider, Collider) {
+  t.Field("vertices", &MeshCollider::vertices);
+  t.Field("triangles", &MeshCollider::triangles);
+}
+
+}  // namespace engine
