@@ -180,7 +180,13 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) return 2;
 
-  Application::SetDataPath(o.dataDir.empty() ? DefaultDataDir(argv[0]) : o.dataDir);
+  // Absolute, so file: addresses built from it name the right place.
+  {
+    std::error_code ec;
+    std::string dir = o.dataDir.empty() ? DefaultDataDir(argv[0]) : o.dataDir;
+    auto abs = std::filesystem::absolute(dir, ec);
+    Application::SetDataPath(ec ? dir : abs.lexically_normal().string());
+  }
   Application::isHeadless = o.headless;
   Random::InitState(o.seed);
   Prefs::SetFolder(o.prefsDir.empty() ? Prefs::DefaultFolder() : o.prefsDir);

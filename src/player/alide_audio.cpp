@@ -8,10 +8,10 @@
 
 namespace game {
 
-void AlideAudio::Awake() { sfx = GetComponent<SlideAudioSource>(); }
+void AlideAudio::Awake() { sfx = GetComponent<engine::AudioSource>(); }
 
 void AlideAudio::Update() {
-  SlideAudioSource* loop = sfx.get();
+  engine::AudioSource* loop = sfx.get();
   if (!loop) return;
   float target = 0.0f;
   PlayerMovement* p = player.get();
@@ -19,11 +19,11 @@ void AlideAudio::Update() {
   if (p && body && p->grounded && p->crouching)
     target = std::min(glm::length(body->GetVelocity()) * 0.0125f, 0.6f);
   const float k = engine::Mathf::Clamp(engine::Time::deltaTime * 15.0f, 0.0f, 1.0f);
-  loop->SetVolume(loop->volume + (target - loop->volume) * k);
+  loop->volume = loop->volume + (target - loop->volume) * k;
 }
 
 void AlideAudio::PlayStartSlide() {
-  if (SlideAudioSource* s = startSlideSfx.get()) s->Play();
+  if (engine::AudioSource* s = startSlideSfx.get()) s->Play();
 }
 
 SB_REGISTER_COMPONENT(AlideAudio, engine::Component) {

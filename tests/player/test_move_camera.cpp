@@ -1,7 +1,7 @@
 // The camera rig: look angles, crouch roll, landing dip and the offsets that ease out.
 #include <cmath>
 
-#include "player/player_fixture.h"
+#include "player_fixture.h"
 
 namespace game::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Reading the controls: look limits, intent hand-off, jump release, the gate and Restart.
 #include "flow/game_manager.h"
 #include "platform/core/scene.h"
-#include "player/player_fixture.h"
+#include "player_fixture.h"
 
 namespace game::testing {
 namespace {
@@ -142,6 +142,7 @@ TEST_F(LevelInputTest, ClosedGateKeepsTheLastIntent) {
 TEST_F(LevelInputTest, RestartReloadsTheLevelEvenDuringARewind) {
   GameManager* before = GameManager::Instance.get();
   ASSERT_NE(before, nullptr);
+  const uint64_t beforeId = before->GetInstanceID();
   before->isRewinding = true;
   Axis("Vertical", 1.0f);
   Frames(30);
@@ -152,7 +153,7 @@ TEST_F(LevelInputTest, RestartReloadsTheLevelEvenDuringARewind) {
   Frames(1);
   GameManager* after = GameManager::Instance.get();
   ASSERT_NE(after, nullptr);
-  EXPECT_NE(after, before);
+  EXPECT_NE(after->GetInstanceID(), beforeId) << "a fresh manager";
   EXPECT_FALSE(after->isRewinding);
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Level0");
   EXPECT_NEAR(glm::length(pos() - after->spawnPos->position()), 0.0f, 0.2f);

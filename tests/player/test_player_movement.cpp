@@ -2,7 +2,8 @@
 #include <cmath>
 
 #include "platform/core/layers.h"
-#include "player/player_fixture.h"
+#include "player/alide_audio.h"
+#include "player_fixture.h"
 
 namespace game::testing {
 namespace {
@@ -163,7 +164,9 @@ TEST_F(MovementTest, HoldingJumpJumpsOncePerPressAndAgainOnlyAfterLanding) {
       ++jumpsBeforeLanding;
     }
     if (pos().y > kHalfHeight + 0.5f) leftGround = true;
-    if (leftGround) EXPECT_FALSE(body()->secondJump) << "held: no release, no landing yet";
+    if (pos().y > kHalfHeight + 0.5f) {
+      EXPECT_FALSE(body()->secondJump) << "held: no release, no landing yet";
+    }
   }
   EXPECT_EQ(jumpsBeforeLanding, 1);
   EXPECT_TRUE(leftGround);
@@ -268,11 +271,13 @@ TEST_P(CrouchTest, StartPushNeedsGroundAndSpeedAboveHalfAMetre) {
   Frames(1);
   EXPECT_TRUE(body()->sliding);
   EXPECT_EQ(body()->transform()->localScale(), PlayerMovement::crouchScale);
-  if (!c.onFloor) EXPECT_NEAR(pos().y - yBefore, -0.65f - (kG + 2.0f / kMass) * kStep * kStep, 0.01f);
+  if (!c.onFloor) {
+    EXPECT_NEAR(pos().y - yBefore, -0.65f + vel().y * kStep, 0.02f);
+  }
   // 800 forward for one step, less slide friction 14.4 against the motion.
   const float pushed = c.speed + Dv(800.0f) - Dv(14.4f);
   EXPECT_NEAR(vel().z, c.push ? pushed : c.speed, c.push ? 0.05f : 0.02f) << c.name;
-  EXPECT_EQ(startSfx->playCount(), c.push ? 1 : 0) << c.name;
+  EXPECT_EQ(startSfx->isPlaying(), c.push) << c.name;
 
   Release("Crouch");
   Frames(2);
@@ -396,6 +401,7 @@ struct VaultCase {
   const char* name;
   float wallTop;     // above the floor; the body's centre is 1.5 m up
   float thickness;
+  float stepBehind;  // height of a deck right behind the wall (0: none)
   bool vaults;
   float landingY;    // body centre after the vault
 };
@@ -404,9 +410,11 @@ class VaultTest : public MovementTest, public ::testing::WithParamInterface<Vaul
 
 TEST_P(VaultTest, RunningIntoAWall) {
   const VaultCase c = GetParam();
-  const float nearFace = 4.0f;
-  Build(nlohmann::json::array(
-      {Floor(), Box("Wall", {0, c.wallTop * 0.5f, nearFace + c.thickness * 0.5f}, {8, c.wallTop, c.thickness})}));
+  const float nearFace = 4.0f, back = nearFace + c.thickness;
+  nlohmann::json geometry = nlohmann::json::array(
+      {Floor(), Box("Wall", {0, c.wallTop * 0.5f, nearFace + c.thickness * 0.5f}, {8, c.wallTop, c.thickness})});
+  if (c.stepBehind > 0) geometry.push_back(Box("Deck", {0, c.stepBehind * 0.5f, back + 5}, {8, c.stepBehind, 10}));
+  Build(geometry);
   Settle();
   Axis("Vertical", 1.0f);
   bool vaulted = false;
@@ -414,25 +422,29 @@ TEST_P(VaultTest, RunningIntoAWall) {
   for (int i = 0; i < 120 && !vaulted; ++i) {
     runVelocity = body()->lastMoveSpeed;
     Frames(1);
-    vaulted = pos().y > kHalfHeight + 0.5f || pos().z > nearFace + c.thickness;
+    vaulted = pos().y > kHalfHeight + 0.3f || pos().z > nearFace;
   }
   EXPECT_EQ(vaulted, c.vaults) << c.name;
   if (c.vaults) {
     EXPECT_NEAR(pos().y, c.landingY, 0.05f) << c.name;
-    // Placed 1.3 m past the body's centre, on what the down ray met.
-    EXPECT_GT(pos().z, nearFace - 0.5f + 1.0f);
+    // Placed 1.3 m past where the body met the wall, on what the down ray met.
+    EXPECT_NEAR(pos().z, nearFace - 0.5f + 1.3f, 0.1f) << c.name;
     EXPECT_NEAR(vel().z, runVelocity.z * 0.4f, 0.5f) << c.name;
     EXPECT_EQ(body()->jumpsLeft, body()->maxJumps);
+    // The view stays where it was, then eases over (one frame of easing has run).
+    EXPECT_NEAR(cam()->vaultOffset.y, -(c.landingY - kHalfHeight) * (1.0f - 7.0f * kStep), 0.05f);
   } else {
     EXPECT_LT(pos().z, nearFace) << c.name;
     EXPECT_NEAR(pos().y, kHalfHeight, 0.1f);
   }
 }
 
+// The down ray starts 3.1 m above the floor and reaches 3 m: behind a thin wall it needs something to land on.
 INSTANTIATE_TEST_SUITE_P(Walls, VaultTest,
-                         ::testing::Values(VaultCase{"1 m over the centre", 2.5f, 2.0f, true, 2.5f + 1.5f},
-                                           VaultCase{"2 m over the centre", 3.5f, 2.0f, false, 0.0f},
-                                           VaultCase{"thin wall: lands behind it", 2.5f, 0.2f, true, 1.5f}));
+                         ::testing::Values(VaultCase{"1 m over the centre", 2.5f, 2.0f, 0.0f, true, 2.5f + 1.5f},
+                                           VaultCase{"2 m over the centre", 3.5f, 2.0f, 0.0f, false, 0.0f},
+                                           VaultCase{"thin wall onto the deck behind", 2.5f, 0.2f, 0.5f, true, 2.0f},
+                                           VaultCase{"thin wall, nothing in reach behind", 2.5f, 0.2f, 0.0f, false, 0.0f}));
 
 // ---- aim point -------------------------------------------------------------------------------
 

@@ -31,8 +31,9 @@ TEST_P(SurfaceClassTest, AngleFallsInItsClass) {
   EXPECT_NEAR(SurfaceAngle(n), c.degrees, 0.01f);
   EXPECT_EQ(SurfaceAngle(n) > 1.0f, c.ramp) << c.degrees << " degrees";
   // Away from the class edges the normal itself (of any length) classifies the same.
-  if (c.degrees != 35.0f && c.degrees != 89.0f)
+  if (c.degrees != 35.0f && c.degrees != 89.0f) {
     EXPECT_EQ(ClassifySurface(n * 7.0f, PlayerMovement::maxSlopeAngle), c.kind) << c.degrees << " degrees";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, SurfaceClassTest,

@@ -66,6 +66,7 @@ bool AudioSystem::EnsureDevice() {
   ALCint freq = 44100;
   alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
   outputFrequency_ = freq;
+  hasSourceRadius_ = alIsExtensionPresent("AL_EXT_SOURCE_RADIUS") == AL_TRUE;
   alDistanceModel(AL_NONE);  // AudioSource computes its own distance attenuation
   alDopplerFactor(0.0f);
   appliedVolume_ = -1.0f;

@@ -30,6 +30,8 @@ class AudioSystem {
   // Forgets that opening failed, so the next need tries again (tests, device changes).
   void ResetDeviceFailure() { openFailed_ = false; }
   int outputFrequency() const { return outputFrequency_; }
+  // The device can spread a source around the listener (AL_EXT_SOURCE_RADIUS).
+  bool hasSourceRadius() const { return hasSourceRadius_; }
 
   // Per-frame work; the World's end-of-frame hook calls it with the unscaled frame time.
   void Update(float unscaledDeltaTime);
@@ -67,6 +69,7 @@ class AudioSystem {
   bool hooked_ = false;
   int generation_ = 0;
   int outputFrequency_ = 44100;
+  bool hasSourceRadius_ = false;
   bool appliedPause_ = false;
   float appliedVolume_ = -1.0f;
   Pose listenerPose_;

@@ -83,7 +83,7 @@ void AudioVoice::Apply(const VoiceParams& p) {
   alSourcef(source_, AL_GAIN, std::max(0.0f, p.gain));
   alSourcef(source_, AL_PITCH, std::clamp(p.pitch, 0.01f, 8.0f));
   alSource3f(source_, AL_POSITION, p.position[0], p.position[1], p.position[2]);
-  if (alIsExtensionPresent("AL_EXT_SOURCE_RADIUS")) {
+  if (AudioSystem::Get().hasSourceRadius()) {
     // A source inside its radius is heard from all around; this gives the 2D/3D blend.
     float s = std::clamp(p.spread, 0.0f, 1.0f);
     float radius = s <= 0.0f ? 0.0f : (s >= 0.5f ? 1.0f / (2.0f * (1.0f - s) + 1e-6f) : std::sin(static_cast<float>(M_PI) * s));

@@ -53,6 +53,10 @@ struct WaveBackEnd {
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_LOGLEVEL", "0", 1);
   }
+  ~WaveBackEnd() {
+    std::error_code ec;
+    fs::remove_all(TempDir(), ec);
+  }
 } waveBackEnd;
 
 void Put16(std::string& s, int v) { s += static_cast<char>(v & 0xff); s += static_cast<char>((v >> 8) & 0xff); }

@@ -45,6 +45,7 @@ class AudioClipTest : public testing::Test {
     World::Get().Shutdown();
     AudioSystem::Get().CloseDevice();
     Application::isHeadless = false;
+    AudioListener::pause = false;
     Application::SetDataPath(oldDataPath);
     Assets::ClearCaches();
     AudioClip::streamingThreshold = 10.0f;
@@ -205,6 +206,20 @@ TEST_F(AudioClipTest, HeadlessSourcesKeepTimeWithoutADevice) {
   EXPECT_LT(looping->time(), 0.2f);
   looping->Stop();
   EXPECT_FALSE(looping->isPlaying());
+
+  // The listener's pause holds every source and delayed play where it is.
+  looping->Play();
+  delayed->PlayDelayed(0.05f);
+  AudioListener::pause = true;
+  World::Get().Frame(0.1f);
+  EXPECT_FLOAT_EQ(looping->time(), 0.0f);
+  EXPECT_FLOAT_EQ(delayed->time(), 0.0f);
+  AudioListener::pause = false;
+  World::Get().Frame(0.04f);
+  EXPECT_NEAR(looping->time(), 0.04f, 1e-3f);
+  EXPECT_FLOAT_EQ(delayed->time(), 0.0f) << "0.05 s of the delay had not run before the pause";
+  World::Get().Frame(0.04f);
+  EXPECT_GT(delayed->time(), 0.0f);
   EXPECT_EQ(warnings, 0);
 }
 

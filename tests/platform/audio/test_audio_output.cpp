@@ -241,6 +241,22 @@ TEST_F(AudioOutputTest, PositionedSourcePansToItsSideAndFadesWithDistance) {
   EXPECT_NEAR(Db(far.Rms(Onset(far) + 0.05, 0.3, true) / nearLevel), -12.0, 1.0);
 }
 
+TEST_F(AudioOutputTest, SpatialBlendGoesFromCentredToPositioned) {
+  AudioSource* s = Source(Tone(440.0, 1.0));
+  s->transform()->SetPosition({1, 0, 0});
+  double rightOverLeft[3];
+  const float blends[3] = {0.0f, 0.5f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    s->spatialBlend = blends[i];
+    Recording r = Record(0.25, [&] { s->Play(); });
+    double t = Onset(r);
+    rightOverLeft[i] = Db(r.Rms(t + 0.05, 0.25, true) / r.Rms(t + 0.05, 0.25, false));
+  }
+  EXPECT_NEAR(rightOverLeft[0], 0.0, 0.5) << "2D: centred";
+  EXPECT_GT(rightOverLeft[1], 1.0);
+  EXPECT_LT(rightOverLeft[1], rightOverLeft[2] - 3.0) << "half way between";
+}
+
 TEST_F(AudioOutputTest, MuteAndPauseSilenceWithoutEndingThePlay) {
   AudioSource* s = Source(Tone(440.0, 2.0));
   s->mute = true;
@@ -278,6 +294,25 @@ TEST_F(AudioOutputTest, DelayedPlayStartsLaterAndOneShotsLayerAtTheirScale) {
   double tf = Onset(full), th = Onset(half);
   EXPECT_NEAR(full.Frequency(tf + 0.05, 0.28), 880.0, 6.0);
   EXPECT_NEAR(Db(half.Rms(th + 0.05, 0.28) / full.Rms(tf + 0.05, 0.28)), -6.0, 0.5);
+}
+
+TEST_F(AudioOutputTest, ShippedMusicStreamsThroughTheFilter) {
+  const std::string old = Application::dataPath();
+  Application::SetDataPath(SB_DATA_DIR);
+  std::string err;
+  auto track = AudioClip::Load("Music/ambient", err);
+  Application::SetDataPath(old);
+  ASSERT_FALSE(track->loadFailed()) << err;
+  EXPECT_TRUE(track->streamed());
+  EXPECT_GE(track->length(), 60.0f);
+  AudioSource* s = Source(track);
+  s->loop = true;
+  auto* f = s->gameObject()->AddComponent<AudioLowPassFilter>();
+  f->cutoffFrequency = 440.0f;
+  Recording r = Record(0.4, [&] { s->Play(); });
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_GT(s->time(), 0.3f);
+  EXPECT_GT(r.Rms(0.0, 0.4) + r.Rms(0.0, 0.4, true), 1e-3) << "the track is heard";
 }
 
 }  // namespace
