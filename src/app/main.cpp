@@ -19,6 +19,7 @@
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/input/input_devices.h"
+#include "platform/ui/ui_system.h"
 #include "platform/input/input_script.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -38,13 +39,13 @@ struct Options {
   std::vector<std::string> prints;
   unsigned seed = 1;
   std::string prefsDir;
+  bool touch = false;
   std::string screenshot;
   bool stats = false;
   bool fullscreen = false;
   bool vsync = true;
   int width = 1280;
   int height = 720;
-  bool touch = false;
 };
 
 void Usage() {
@@ -109,6 +110,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       const char* v = value("a folder");
       if (!v) return false;
       o.prefsDir = v;
+    } else if (a == "--touch") {
+      o.touch = true;
     } else if (a == "--screenshot") {
       const char* v = value("a PNG file");
       if (!v) return false;
@@ -130,8 +133,6 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       }
       o.width = w;
       o.height = h;
-    } else if (a == "--touch") {
-      o.touch = true;
     } else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -197,6 +198,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Keyboard, mouse, gamepads and touch controls; the window forwards SDL events to InputDevices.
+  InputDevices::forceTouchControls = o.touch;
+  InputDevices::Init();
+
   // A window with a GL context for every run that draws: windowed runs, and headless runs that
   // take a screenshot (a hidden window, drawn once after the last frame).
   Window& window = Window::Get();
@@ -212,10 +217,16 @@ int main(int argc, char** argv) {
       return 3;
     }
     if (!o.headless) Renderer::Get().AttachToWorld();
+    // UI widgets and the touch controls draw over the finished picture; SDL events feed the devices.
+    InputDevices::OpenGamepads();
+    window.AddEventListener([](const void* ev) { InputDevices::HandleEvent(ev); });
+    Renderer::Get().AddOverlay(
+        [](int w, int h) {
+          InputDevices::SetScreenSize(w, h);
+          UISystem::Render(w, h);
+        },
+        100);
   }
-  // Keyboard, mouse, gamepads and touch controls; the window forwards SDL events to InputDevices.
-  InputDevices::forceTouchControls = o.touch;
-  InputDevices::Init();
 
   InputScript script;
   const bool hasScript = !o.inputFile.empty();
@@ -293,6 +304,7 @@ int main(int argc, char** argv) {
   const int failed = world.failedLoads();
   world.Shutdown();
   InputDevices::Shutdown();
+  UISystem::Shutdown();
   Prefs::Flush();
   Renderer::Get().DetachFromWorld();
   Renderer::Get().ReleaseGpuResources();

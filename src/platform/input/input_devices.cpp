@@ -182,9 +182,16 @@ void InputDevices::Shutdown() {
   Devices& d = *D();
   if (d.overlay) UISystem::RemoveOverlay(d.overlay);
   for (auto& [id, gc] : d.controllers) SDL_GameControllerClose(gc);
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   d.keyboard.ReleaseAll();
   d.touch.ReleaseAll();
   D().reset();
+}
+
+void InputDevices::OpenGamepads() {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Warning(std::string("Gamepads unavailable: ") + SDL_GetError());
 }
 
 const InputMap& InputDevices::map() { return Dev().map; }

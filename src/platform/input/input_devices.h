@@ -20,6 +20,8 @@ class InputDevices {
   // Loads data/input.json (an error keeps the built-in map and is logged); safe to call again.
   static bool Init(std::string* error = nullptr);
   static void Shutdown();
+  // Starts SDL's game-controller subsystem (windowed runs); pads then arrive as hot-plug events.
+  static void OpenGamepads();
   static const InputMap& map();
   static void SetMap(const InputMap& map);
 

@@ -279,6 +279,7 @@ uniform mat4 uInvViewProj;
 uniform mat4 uPrevViewProj;
 uniform float uIntensity;
 uniform int uSamples;
+uniform vec2 uTexel;
 void main() {
   float d = texture(uDepth, vUv).r;
   vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
@@ -287,8 +288,11 @@ void main() {
   vec2 puv = prev.xy / max(prev.w, 1e-4) * 0.5 + 0.5;
   vec2 vel = (vUv - puv) * uIntensity;
   float len = length(vel);
-  if (prev.w <= 0.0) vel = vec2(0.0);
-  else if (len > 0.06) vel *= 0.06 / len;
+  if (prev.w <= 0.0 || len < 0.25 * uTexel.x) {  // no motion worth a smear
+    fragColor = vec4(texelFetch(uColor, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
+    return;
+  }
+  if (len > 0.06) vel *= 0.06 / len;
   vec3 sum = vec3(0.0);
   for (int i = 0; i < uSamples; ++i) {
     float t = float(i) / float(max(uSamples - 1, 1)) - 0.5;

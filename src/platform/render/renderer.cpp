@@ -241,9 +241,7 @@ bool Renderer::Impl::Init(std::string& error) {
   aoKernel.clear();
   for (int i = 0; i < 12; ++i) {
     Vector3 s(u(rng) * 2.0f - 1.0f, u(rng) * 2.0f - 1.0f, u(rng) * 0.9f + 0.1f);
-    s = Normalized(s) * u(rng);
-    const float scale = 0.1f + 0.9f * (static_cast<float>(i) / 12.0f) * (static_cast<float>(i) / 12.0f);
-    aoKernel.push_back(s * scale);
+    aoKernel.push_back(Normalized(s) * (0.25f + 0.75f * (static_cast<float>(i) + u(rng)) / 12.0f));
   }
   generation = Window::contextGeneration();
   ready = true;
@@ -678,6 +676,7 @@ bool Renderer::RenderFrame(int width, int height) {
     s.motionBlur.Set("uPrevViewProj", s.prevViewProj);
     s.motionBlur.Set("uIntensity", profile->motionBlur.intensity);
     s.motionBlur.Set("uSamples", std::clamp(profile->motionBlur.sampleCount, 2, 32));
+    s.motionBlur.Set("uTexel", Vector2(1.0f / width, 1.0f / height));
     s.Fullscreen(stats_);
     colorSource = s.blurred.color;
   }
@@ -735,7 +734,7 @@ bool Renderer::RenderFrame(int width, int height) {
   s.final.Set("uBloomIntensity", bloomOn ? profile->bloom.intensity : 0.0f);
   const bool lens = profile && profile->lensDistortion.enabled && profile->lensDistortion.intensity != 0.0f;
   s.final.Set("uLens", lens ? 1 : 0);
-  s.final.Set("uLensK", lens ? profile->lensDistortion.intensity * 0.01f * 1.6f : 0.0f);
+  s.final.Set("uLensK", lens ? profile->lensDistortion.intensity * 0.01f * 0.8f : 0.0f);
   s.final.Set("uLensScale", lens ? std::max(profile->lensDistortion.scale, 0.01f) : 1.0f);
   const bool chroma = profile && profile->chromaticAberration.enabled && profile->chromaticAberration.intensity > 0.0f;
   s.final.Set("uChroma", chroma ? 1 : 0);
@@ -789,6 +788,10 @@ void Renderer::Present() {
                     GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   window.SwapBuffers();
+}
+
+void Renderer::WaitForGpu() const {
+  if (Window::Get().isOpen()) glFinish();
 }
 
 bool Renderer::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const {

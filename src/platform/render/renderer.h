@@ -31,6 +31,8 @@ class Renderer {
   bool RenderFrame(int width = 0, int height = 0);
   // Copies the last frame to the window and swaps buffers.
   void Present();
+  // Blocks until the GPU has finished every command sent so far (benchmarks).
+  void WaitForGpu() const;
 
   // The last frame as RGBA8, top row first.
   bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;

@@ -16,6 +16,7 @@ struct WindowOptions {
   bool vsync = true;
   bool resizable = true;
   bool hidden = false;  // tests and benchmarks: no window on screen (the offscreen driver has none anyway)
+  bool gles = false;    // an OpenGL ES 3.0 context instead (phones; tests check the shaders compile there)
 };
 
 class Window {
@@ -56,6 +57,7 @@ class Window {
   // The name of the SDL video driver in use ("x11", "wayland", "offscreen", ...).
   std::string videoDriver() const;
   std::string glVersion() const;
+  bool isGles() const { return gles_; }
 
   // The native SDL_Window* (for the UI back end); null when closed.
   void* nativeWindow() const { return window_; }
@@ -67,6 +69,7 @@ class Window {
   void* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  bool gles_ = false;
   bool vsync_ = true;
   int width_ = 0;
   int height_ = 0;

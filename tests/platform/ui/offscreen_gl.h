@@ -1,36 +1,27 @@
 #pragma once
-// An offscreen SDL window with a GL 3.3 core context and a colour framebuffer to read pixels
-// from, for UI tests (SDL_VIDEODRIVER=offscreen).
-#include <SDL2/SDL.h>
+// A GL 3.3 core context (the game window, hidden, on SDL_VIDEODRIVER=offscreen) and a colour
+// framebuffer to read pixels from, for UI tests.
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/render/window.h"
+
 namespace sbtest {
 
 class OffscreenGL {
  public:
+  // Uses the game's window (hidden) for the GL context, so the shared window other tests keep
+  // open is never torn down under them; draws into a framebuffer of its own.
   OffscreenGL(int width, int height) : width_(width), height_(height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error_ = SDL_GetError();
-      return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("ui test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) {
-      error_ = SDL_GetError();
-      return;
-    }
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-      error_ = SDL_GetError();
-      return;
-    }
+    engine::WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.hidden = true;
+    if (!engine::Window::Get().Open(o, error_)) return;
     glGenFramebuffers(1, &fbo_);
     glGenTextures(1, &tex_);
     glBindTexture(GL_TEXTURE_2D, tex_);
@@ -40,13 +31,9 @@ class OffscreenGL {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) error_ = "framebuffer incomplete";
   }
   ~OffscreenGL() {
-    if (context_) {
-      glDeleteFramebuffers(1, &fbo_);
-      glDeleteTextures(1, &tex_);
-      SDL_GL_DeleteContext(context_);
-    }
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (tex_) glDeleteTextures(1, &tex_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
@@ -75,8 +62,6 @@ class OffscreenGL {
 
  private:
   int width_, height_;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
   GLuint fbo_ = 0, tex_ = 0;
   std::string error_;
 };
