@@ -63,8 +63,16 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Both at once: one walk over the children instead of two (the physics writes every body).
+  if (parent_) {
+    parent_->UpdateWorld();
+    localPosition_ = SafeDiv(glm::inverse(parent_->worldRotation_) * (p - parent_->worldPosition_), parent_->worldScale_);
+    localRotation_ = glm::normalize(glm::inverse(parent_->worldRotation_) * q);
+  } else {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+  }
+  MarkDirty();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

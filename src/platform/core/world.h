@@ -72,7 +72,12 @@ class World {
   void RunPendingStarts();
   // Velocity of an object's rigid body (zero without one); set by the physics layer.
   static inline std::function<Vector3(GameObject*)> bodyVelocity;
-  void MarkOrderDirty() { orderDirty_ = true; }
+  void MarkOrderDirty() {
+    orderDirty_ = true;
+    ++structureVersion_;
+  }
+  // Increases whenever a component or object is added or removed anywhere (caches key on it).
+  uint64_t structureVersion() const { return structureVersion_; }
   // Components of all loaded scenes in hierarchy order (persistent scene first).
   const std::vector<Component*>& ComponentsInOrder();
 
@@ -107,6 +112,7 @@ class World {
   std::vector<std::function<void(Scene*)>> onSceneLoaded_;
   std::vector<Component*> order_;
   bool orderDirty_ = true;
+  uint64_t structureVersion_ = 1;
 };
 
 // Destroys an object or component at the end of the frame (after `delay` seconds of scaled time).
