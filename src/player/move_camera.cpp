@@ -29,8 +29,7 @@ void MoveCamera::BobOnce(const Vector3& bobDirection) {
 }
 
 void MoveCamera::UpdateFov(float f) {
-  // TODO(render): set the main camera's field of view once the renderer's camera lands.
-  fieldOfView = f;
+  if (engine::Camera* c = mainCam.get()) c->fieldOfView = f;
 }
 
 void MoveCamera::LateUpdate() {
@@ -71,6 +70,7 @@ SB_REGISTER_COMPONENT(MoveCamera, engine::Component) {
   t.Field("desyncOffset", &MoveCamera::desyncOffset);
   t.Field("playerInput", &MoveCamera::playerInput);
   t.Field("cinematic", &MoveCamera::cinematic);
+  t.Field("mainCam", &MoveCamera::mainCam);
   t.Method("UpdateFov", &MoveCamera::UpdateFov);
 }
 

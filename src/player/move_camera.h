@@ -6,6 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"
+#include "platform/render/camera.h"
 
 namespace game {
 
@@ -21,8 +22,7 @@ class MoveCamera : public engine::Component {
   engine::Vector3 desyncOffset{0.0f};      // transient offset that fades out
   engine::Ref<PlayerInput> playerInput;    // source of cameraRot
   bool cinematic = false;                  // follow only: no turning, offsets and roll hold
-  // The field of view the settings ask for; handed to the renderer's camera once it exists.
-  float fieldOfView = 80.0f;
+  engine::Ref<engine::Camera> mainCam;     // the camera whose field of view the settings set
 
   // Written by the vault; eases back to zero.
   engine::Vector3 vaultOffset{0.0f};

@@ -10,6 +10,7 @@
 #include "platform/physics/collision.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/particle_system.h"
 #include "player/alide_audio.h"
 #include "player/move_camera.h"
 #include "player/surface_angles.h"
@@ -22,6 +23,15 @@ using engine::Vector3;
 namespace {
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 const Vector3 kDown(0.0f, -1.0f, 0.0f);
+
+// Smoke drifts along with the body: velocity over lifetime x and z = 2 x the body's.
+void SetSmokeDrift(engine::GameObject* smoke, const Vector3& bodyVelocity) {
+  if (!smoke) return;
+  if (auto* ps = smoke->GetComponentInChildren<engine::ParticleSystem>()) {
+    ps->velocityOverLifetime.x = 2.0f * bodyVelocity.x;
+    ps->velocityOverLifetime.z = 2.0f * bodyVelocity.z;
+  }
+}
 
 // Normalised, or the zero vector when the length is 1e-5 or less.
 Vector3 SafeNormalized(const Vector3& v) {
@@ -202,6 +212,7 @@ void PlayerMovement::SpeedLines() {
   const Vector3 view = playerCam ? playerCam->forward() : transform()->forward();
   const float a = engine::Angle(v, view);
   speedLinesRate = grounded ? 0.0f : glm::length(v) / std::max(a * 0.15f, 1.0f);
+  if (engine::ParticleSystem* lines = ps.get()) lines->emissionRateMultiplier = speedLinesRate;
 }
 
 // ---- jump, crouch, slide ---------------------------------------------------------------------
@@ -219,7 +230,8 @@ void PlayerMovement::Jump() {
   SetVelocity(Vector3(v.x, 0.0f, v.z));
   if (playerJumpSmokeFx) {
     // Forward axis pointing world up.
-    engine::Instantiate(playerJumpSmokeFx, transform()->position(), engine::Euler(-90.0f, 0.0f, 0.0f));
+    SetSmokeDrift(engine::Instantiate(playerJumpSmokeFx, transform()->position(), engine::Euler(-90.0f, 0.0f, 0.0f)),
+                  GetVelocity());
   }
 }
 
@@ -287,7 +299,7 @@ void PlayerMovement::ContactBegan(int otherLayer, const std::vector<SurfaceConta
     if (MoveCamera* cam = MoveCamera::Instance.get()) cam->BobOnce(Vector3(0.0f, fallSpeed, 0.0f));
     if (fallSpeed < -15.0f && playerSmokeFx) {
       const Vector3 toBody = transform()->position() - first.point;
-      engine::Instantiate(playerSmokeFx, first.point, engine::LookRotation(toBody));
+      SetSmokeDrift(engine::Instantiate(playerSmokeFx, first.point, engine::LookRotation(toBody)), GetVelocity());
     }
   }
   if (IsWall(first.normal)) lastContactVaulted_ = TryVault();
@@ -372,6 +384,7 @@ SB_REGISTER_COMPONENT(PlayerMovement, engine::Component) {
   t.Field("playerSmokeFx", &PlayerMovement::playerSmokeFx);
   t.Field("footstepFx", &PlayerMovement::footstepFx);
   t.Field("slideAudio", &PlayerMovement::slideAudio);
+  t.Field("ps", &PlayerMovement::ps);
   t.Field("dead", &PlayerMovement::dead);
   t.Field("exploded", &PlayerMovement::exploded);
   t.Field("grounded", &PlayerMovement::grounded);

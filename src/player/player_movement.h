@@ -15,6 +15,7 @@
 #include "platform/math/mathf.h"
 
 namespace engine {
+class ParticleSystem;
 class Rigidbody;
 class Collider;
 struct Collision;
@@ -43,6 +44,7 @@ class PlayerMovement : public engine::Component {
   std::shared_ptr<engine::Template> playerSmokeFx;
   std::shared_ptr<engine::Template> footstepFx;
   engine::Ref<AlideAudio> slideAudio;
+  engine::Ref<engine::ParticleSystem> ps;      // speed lines (may be absent)
   // Level data: flags
   bool dead = false;
   bool exploded = false;
@@ -84,7 +86,7 @@ class PlayerMovement : public engine::Component {
   float fallSpeed = 0.0f;
   engine::Vector3 lastMoveSpeed{0.0f};
   float distance = 0.0f;
-  // Emission rate multiplier the speed lines get (handed to their particle system once it exists).
+  // Emission rate multiplier of the speed lines, refreshed every movement step.
   float speedLinesRate = 0.0f;
 
   // Lifecycle

@@ -1,6 +1,8 @@
 // The camera rig: look angles, crouch roll, landing dip and the offsets that ease out.
 #include <cmath>
 
+#include "platform/data/registry.h"
+#include "platform/render/camera.h"
 #include "player_fixture.h"
 
 namespace game::testing {
@@ -54,6 +56,14 @@ TEST_F(CameraTest, CrouchingRollsTheViewToSixDegreesAndBack) {
   body()->crouching = false;
   Frames(60, 1.0f / 60.0f);
   EXPECT_NEAR(cam()->tilt, 0.0f, 0.01f);
+}
+
+TEST_F(CameraTest, TheRigHoldsTheMainCameraAndSetsItsFieldOfView) {
+  ASSERT_NE(cam()->mainCam.get(), nullptr);
+  EXPECT_EQ(engine::Camera::main(), cam()->mainCam.get());
+  EXPECT_EQ(cam()->mainCam->transform()->parent(), rig());
+  ASSERT_TRUE(engine::CallMethod(cam(), "UpdateFov", 100.0f));
+  EXPECT_FLOAT_EQ(cam()->mainCam->fieldOfView, 100.0f);
 }
 
 TEST_F(CameraTest, ASecondLandingReplacesTheDipTarget) {

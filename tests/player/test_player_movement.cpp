@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/core/layers.h"
+#include "platform/render/particle_system.h"
 #include "player/alide_audio.h"
 #include "player_fixture.h"
 
@@ -240,6 +241,14 @@ TEST_F(MovementTest, AJumpWhileFallingCancelsTheFall) {
   ASSERT_EQ(body()->jumpsLeft, 0);
   EXPECT_NEAR(vel().y, (19.5f + 6.5f) / kMass - kG * kStep - Dv(2.0f), 0.01f);
   EXPECT_NEAR(vel().x, 4.0f, 0.05f);
+  // The jump's smoke points up and drifts with twice the body's horizontal speed at the jump.
+  engine::GameObject* smoke = engine::GameObject::Find("JumpSmoke");
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_NEAR(smoke->transform()->forward().y, 1.0f, 1e-4f);
+  auto* ps = smoke->GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(ps, nullptr);
+  EXPECT_NEAR(ps->velocityOverLifetime.x, 8.0f, 1e-3f);
+  EXPECT_NEAR(ps->velocityOverLifetime.z, 0.0f, 1e-3f);
 }
 
 // ---- crouch and slide ------------------------------------------------------------------------
@@ -289,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrouchTest,
                          ::testing::Values(CrouchCase{"standing still", true, 0.0f, false},
                                            CrouchCase{"walking at 0.6", true, 0.6f, true},
                                            CrouchCase{"in the air at 0.6", false, 0.6f, false}));
+
+TEST_F(MovementTest, LandingIntoASlidePlaysTheStartSound) {
+  Build(nlohmann::json::array({Floor()}), {0, 6, 0});
+  Press("Crouch");
+  Frames(2);
+  auto* startSfx = body()->slideAudio->startSlideSfx.get();
+  ASSERT_FALSE(body()->grounded);
+  EXPECT_FALSE(startSfx->isPlaying()) << "a crouch in the air changes the posture only";
+  for (int i = 0; i < 100 && !body()->grounded; ++i) Frames(1);
+  ASSERT_TRUE(body()->grounded);
+  EXPECT_TRUE(startSfx->isPlaying());
+}
 
 TEST_F(MovementTest, GroundedSlideTakesOnlyTheDownForce) {
   BuildFloating();
@@ -445,6 +466,33 @@ INSTANTIATE_TEST_SUITE_P(Walls, VaultTest,
                                            VaultCase{"2 m over the centre", 3.5f, 2.0f, 0.0f, false, 0.0f},
                                            VaultCase{"thin wall onto the deck behind", 2.5f, 0.2f, 0.5f, true, 2.0f},
                                            VaultCase{"thin wall, nothing in reach behind", 2.5f, 0.2f, 0.0f, false, 0.0f}));
+
+// ---- speed lines -----------------------------------------------------------------------------
+
+struct LinesCase {
+  bool grounded;
+  float degreesOffView;
+  float rate;
+};
+
+class SpeedLinesTest : public MovementTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(SpeedLinesTest, RateFollowsSpeedAndItsAngleToTheView) {
+  const LinesCase c = GetParam();
+  BuildFloating();
+  input()->active = false;
+  body()->playerCam->SetRotation(engine::Euler(0, 0, 0));
+  if (c.grounded) PresetGrounded();
+  const float r = c.degreesOffView * engine::kDeg2Rad;
+  rb()->SetVelocity(Vector3(std::sin(r), 0, std::cos(r)) * 20.0f);
+  body()->Movement(0, 0);
+  EXPECT_NEAR(body()->speedLinesRate, c.rate, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, SpeedLinesTest,
+                         ::testing::Values(LinesCase{false, 0, 20}, LinesCase{false, 40, 20.0f / 6.0f},
+                                           LinesCase{false, 90, 20.0f / 13.5f}, LinesCase{false, 180, 20.0f / 27.0f},
+                                           LinesCase{true, 0, 0}));
 
 // ---- aim point -------------------------------------------------------------------------------
 
