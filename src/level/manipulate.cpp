@@ -1,0 +1,9 @@
+#include "level/manipulate.h"
+
+#include "platform/data/registry.h"
+
+namespace game {
+
+SB_REGISTER_COMPONENT(Manipulate, engine::Component) { t.Method("Activate", &Manipulate::Activate); }
+
+}  // namespace game

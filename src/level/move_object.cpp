@@ -1,0 +1,46 @@
+#include "level/move_object.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "platform/fx/camera_shaker.h"
+
+namespace game {
+
+void MoveObject::Awake() {
+  startPos_ = transform()->position();
+  sfx_ = GetComponentInChildren<engine::AudioSource>();
+}
+
+void MoveObject::Start() {
+  if (autoPlay) Activate();
+}
+
+void MoveObject::Activate() {
+  active_ = true;
+  if (engine::AudioSource* s = sfx_.get()) s->Play();
+  if (magnitude > 0.0f)
+    if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
+      shaker->ShakeOnce(magnitude, roughness, inT, outT);
+}
+
+void MoveObject::Update() {
+  if (!active_) return;
+  // Exponential easing: a fixed share of the remaining way each frame, never snapped to the end.
+  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed);
+  transform()->SetPosition(engine::Lerp(transform()->position(), startPos_ + offset, k));
+}
+
+SB_REGISTER_COMPONENT(MoveObject, Manipulate) {
+  t.Field("offset", &MoveObject::offset);
+  t.Field("speed", &MoveObject::speed);
+  t.Field("magnitude", &MoveObject::magnitude);
+  t.Field("roughness", &MoveObject::roughness);
+  t.Field("inT", &MoveObject::inT);
+  t.Field("outT", &MoveObject::outT);
+  t.Field("autoPlay", &MoveObject::autoPlay);
+  t.Method("Activate", &MoveObject::Activate);
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include "level/rotate_object.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "platform/fx/camera_shaker.h"
+
+namespace game {
+
+void RotateObject::Awake() {
+  sfx_ = GetComponent<engine::AudioSource>();
+  startRotation_ = transform()->rotation();
+  desiredRotation_ = engine::Euler(engine::EulerAngles(startRotation_) + offsetRotation);
+}
+
+void RotateObject::Activate() {
+  active_ = true;
+  if (engine::AudioSource* s = sfx_.get()) s->Play();
+  if (magnitude > 0.0f)
+    if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
+      shaker->ShakeOnce(magnitude, roughness, inT, outT);
+}
+
+void RotateObject::Update() {
+  if (!active_) return;
+  const float k = engine::Time::deltaTime * speed;  // Nlerp clamps to [0, 1]
+  transform()->SetRotation(engine::Nlerp(transform()->rotation(), desiredRotation_, k));
+}
+
+SB_REGISTER_COMPONENT(RotateObject, Manipulate) {
+  t.Field("offsetRotation", &RotateObject::offsetRotation);
+  t.Field("speed", &RotateObject::speed);
+  t.Field("magnitude", &RotateObject::magnitude);
+  t.Field("roughness", &RotateObject::roughness);
+  t.Field("inT", &RotateObject::inT);
+  t.Field("outT", &RotateObject::outT);
+  t.Method("Activate", &RotateObject::Activate);
+}
+
+}  // namespace game

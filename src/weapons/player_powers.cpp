@@ -1,0 +1,27 @@
+#include "weapons/player_powers.h"
+
+#include "platform/data/registry.h"
+#include "player/player_movement.h"
+#include "weapons/gun.h"
+#include "weapons/weapon.h"
+
+namespace game {
+
+void PlayerPowers::Awake() { Instance = this; }
+
+void PlayerPowers::FireGun() {
+  if (!gun) return;
+  PlayerMovement* body = PlayerMovement::Instance.get();
+  Weapon* launcher = weapon.get();
+  if (!body || !launcher) return;
+  if (launcher->Shoot(body->HitPoint()))
+    if (Gun* held = Gun::Instance.get()) held->Shoot();
+}
+
+SB_REGISTER_COMPONENT(PlayerPowers, engine::Component) {
+  t.Field("gun", &PlayerPowers::gun);
+  t.Field("weapon", &PlayerPowers::weapon);
+  t.Method("FireGun", &PlayerPowers::FireGun);
+}
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#include "weapons/weapon.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/data/registry.h"
+#include "platform/physics/rigidbody.h"
+
+namespace game {
+
+using engine::Vector3;
+
+bool Weapon::Shoot(const Vector3& hitPoint) {
+  if (!readyToShoot_) return false;
+  engine::Transform* tip = gunTip.get();
+  const Vector3 origin = tip ? tip->position() : transform()->position();
+  // Normalized() gives the zero vector for a tiny difference: the bullet then gets no push.
+  const Vector3 direction = engine::Normalized(hitPoint - origin);
+  const engine::Quaternion none(1.0f, 0.0f, 0.0f, 0.0f);
+
+  if (muzzle) engine::Instantiate(muzzle, origin, none);
+  if (bullet) {
+    if (engine::GameObject* shot = engine::Instantiate(bullet, origin, none)) {
+      if (auto* body = shot->GetComponentInChildren<engine::Rigidbody>())
+        body->AddForce(direction * force, engine::ForceMode::Force);
+      else
+        engine::Log::Warning("Weapon: bullet template \"" + bullet->path() + "\" has no rigid body");
+    }
+  }
+  readyToShoot_ = false;
+  Invoke("GetReady", cooldown);
+  return true;
+}
+
+void Weapon::GetReady() { readyToShoot_ = true; }
+
+SB_REGISTER_COMPONENT(Weapon, engine::Component) {
+  t.Field("bullet", &Weapon::bullet);
+  t.Field("muzzle", &Weapon::muzzle);
+  t.Field("gunTip", &Weapon::gunTip);
+  t.Field("force", &Weapon::force);
+  t.Field("cooldown", &Weapon::cooldown);
+  t.Method("GetReady", &Weapon::GetReady);
+}
+
+}  // namespace game

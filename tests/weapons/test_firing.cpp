@@ -1,0 +1,152 @@
+// Firing and hits with real physics: cooldown, what a bullet's first contact does, its lifetime.
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/physics/rigidbody.h"
+#include "weapons/bullet.h"
+#include "weapons_world.h"
+
+namespace game::testing {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+int LiveBullets() {
+  int n = 0;
+  for (Bullet* b : engine::FindObjectsOfType<Bullet>())
+    if (!b->gameObject()->IsDestroyPending()) ++n;
+  return n;
+}
+
+// An enemy whose root sits 1 m to the left of the part the view ray meets, 10 m ahead of the eye.
+nlohmann::json Enemy() {
+  return {{"name", "Enemy"},
+          {"layer", "Enemy"},
+          {"transform", {{"position", {-1, 2.2, 10}}}},
+          {"children", nlohmann::json::array({{{"name", "Torso"},
+                                               {"layer", "Enemy"},
+                                               {"transform", {{"position", {1, 0, 0}}}},
+                                               {"components", nlohmann::json::array({{{"type", "BoxCollider"}}})}},
+                                              {{"name", "Arm"}, {"layer", "Enemy"}, {"transform", {{"position", {2, 0, 0}}}}}})}};
+}
+
+class FiringTest : public WeaponsWorld {};
+
+TEST_F(FiringTest, APressDuringTheCooldownNeitherFiresNorKicks) {
+  BuildWithGun();
+  PressFire();
+  EXPECT_EQ(LiveBullets(), 1);
+  EXPECT_FALSE(weapon->readyToShoot());
+  EXPECT_GT(glm::length(gun()->recoilOffset()), 0.5f) << "the first shot kicks";
+
+  Frames(14);  // the second press lands 0.3 s after the first
+  const float kickBefore = glm::length(gun()->recoilOffset());
+  PressFire();
+  EXPECT_EQ(LiveBullets(), 1) << "no second bullet";
+  EXPECT_LT(glm::length(gun()->recoilOffset()), kickBefore + 1e-6f) << "no second kick";
+
+  Frames(5);  // 0.42 s: ready again
+  EXPECT_TRUE(weapon->readyToShoot());
+  PressFire();
+  EXPECT_EQ(LiveBullets(), 2);
+  EXPECT_GT(glm::length(gun()->recoilOffset()), 0.5f);
+}
+
+TEST_F(FiringTest, WithoutTheGunFiringDoesNothing) {
+  BuildWithGun();
+  powers->gun = false;
+  PressFire();
+  EXPECT_EQ(LiveBullets(), 0);
+  EXPECT_TRUE(weapon->readyToShoot());
+  EXPECT_EQ(gun()->recoilOffset(), Vector3(0.0f));
+}
+
+TEST_F(FiringTest, ABulletOnAnyEnemyColliderRemovesTheWholeEnemyAndLeavesTheKillEffectThere) {
+  BuildWithGun(nlohmann::json::array({Enemy()}));
+  ASSERT_NE(GameObject::Find("Enemy"), nullptr);
+  PressFire();
+  for (int i = 0; i < 30 && GameObject::Find("Enemy"); ++i) Frames(1);
+  EXPECT_EQ(GameObject::Find("Enemy"), nullptr);
+  EXPECT_EQ(GameObject::Find("Enemy/Arm"), nullptr) << "the whole hierarchy goes";
+  EXPECT_EQ(LiveBullets(), 0) << "the bullet removes itself";
+  GameObject* fx = GameObject::Find("EnemyKillFx");
+  ASSERT_NE(fx, nullptr);
+  EXPECT_LT(glm::length(fx->transform()->position() - Vector3(0, 2.2f, 10)), 1e-4f) << "at the touched part, not the root";
+  EXPECT_LT(engine::Angle(fx->transform()->rotation(), engine::Euler(-90, 0, 0)), 0.01f) << "the effect's own rotation";
+}
+
+TEST_F(FiringTest, ABulletOnAWallJustStops) {
+  BuildWithGun(nlohmann::json::array({Box("Wall", {0, 2, 10}, {6, 4, 0.5f})}));
+  PressFire();
+  Frames(30);
+  EXPECT_EQ(LiveBullets(), 0);
+  GameObject* wall = GameObject::Find("Wall");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->transform()->position(), Vector3(0, 2, 10));
+  EXPECT_EQ(GameObject::Find("EnemyKillFx"), nullptr);
+}
+
+TEST_F(FiringTest, ABulletThatTouchesThePlayerEndsTheRunWhoeverFiredIt) {
+  BuildWithGun();
+  GameManager* gm = AddGameManager();
+  // A gunman's bullet: the same projectile on a layer that meets the player.
+  std::string err;
+  auto player = engine::Template::Load("templates/bullet.json", err);
+  ASSERT_TRUE(player) << err;
+  nlohmann::json j = player->json();
+  j["layer"] = "Default";
+  GameObject* shooter = GameObject::Create("Gunman");
+  shooter->transform()->SetPosition({0, 1.5f, 8});
+  shooter->SetActive(false);
+  auto* gunman = shooter->AddComponent<Weapon>();
+  gunman->bullet = engine::Template::FromJson(j, "gunman bullet");
+  shooter->SetActive(true);
+  ASSERT_TRUE(gunman->Shoot(body()->transform()->position()));
+  for (int i = 0; i < 30 && gm->playing; ++i) Frames(1);
+  EXPECT_TRUE(gm->playerDead);
+  EXPECT_FALSE(gm->playing);
+  EXPECT_EQ(LiveBullets(), 0);
+}
+
+TEST_F(FiringTest, AnUntouchedBulletIsRemovedTwoSecondsAfterTheShot) {
+  BuildWithGun();
+  PressFire();
+  Frames(93);  // 1.88 s after the shot
+  EXPECT_EQ(LiveBullets(), 1);
+  Frames(8);  // 2.04 s
+  EXPECT_EQ(LiveBullets(), 0);
+}
+
+TEST_F(FiringTest, AZeroLengthAimStillSpawnsFlashAndBulletWhichRestsAndGoes) {
+  BuildWithGun();
+  const Vector3 tip = weapon->gunTip->position();
+  ASSERT_TRUE(weapon->Shoot(tip));
+  EXPECT_NE(GameObject::Find("MuzzleFlash"), nullptr);
+  ASSERT_EQ(LiveBullets(), 1);
+  Bullet* b = engine::FindObjectOfType<Bullet>();
+  Frames(10);
+  EXPECT_LT(glm::length(b->transform()->position() - tip), 1e-3f) << "no push";
+  Frames(95);
+  EXPECT_EQ(LiveBullets(), 0);
+}
+
+TEST_F(FiringTest, ShotsLeaveTheGunTipTowardTheAimPointWithTheForceOfOneStep) {
+  BuildWithGun();
+  const Vector3 tip = weapon->gunTip->position();
+  const Vector3 aim = body()->HitPoint();
+  EXPECT_LT(glm::length(aim - (cam()->transform()->position() + cam()->transform()->forward() * 100.0f)), 1e-3f)
+      << "nothing hittable ahead: 100 m along the view";
+  ASSERT_TRUE(weapon->Shoot(aim));
+  Bullet* b = engine::FindObjectOfType<Bullet>();
+  ASSERT_NE(b, nullptr);
+  EXPECT_LT(glm::length(b->transform()->position() - tip), 1e-4f);
+  Frames(1);
+  const Vector3 v = b->GetComponent<engine::Rigidbody>()->velocity();
+  // 3000 N over one 0.02 s step on a 1 kg bullet.
+  EXPECT_NEAR(glm::length(v), 60.0f, 0.5f);
+  EXPECT_GT(glm::dot(glm::normalize(v), glm::normalize(aim - tip)), 0.9999f);
+}
+
+}  // namespace
+}  // namespace game::testing
