@@ -333,3 +333,32 @@ TEST(Application, OpensOnlyPlainWebAddresses) {
 }
 
 }  // namespace
+
+#include "platform/core/scene_switch.h"
+
+namespace {
+
+TEST_F(CoreTest, SceneSwitchLoadsListedScenesAtTheEndOfTheFrameAndIgnoresOthers) {
+  const std::string dir = std::filesystem::temp_directory_path() / "sb_core_switch";
+  std::filesystem::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/scenes/First.json") << R"({"objects":[{"name":"Menu","components":[{"type":"SceneSwitch"}]}]})";
+  std::ofstream(dir + "/scenes/Second.json") << R"({"objects":[]})";
+  const std::string saved = Application::dataPath();
+  const std::vector<std::string> savedList = SceneManager::buildList();
+  Application::SetDataPath(dir);
+  SceneManager::SetBuildList({"First", "Second"});
+  World::Get().SetSceneBuilder([](const std::string& n, Scene& s, std::string& e) { return SceneLoader::LoadScene(n, s, e); });
+  ASSERT_TRUE(World::Get().LoadSceneNow("First", 0));
+  auto* sw = GameObject::Find("Menu")->GetComponent<SceneSwitch>();
+  EXPECT_TRUE(CallMethod(sw, "LoadScene", 7));
+  EXPECT_FALSE(World::Get().hasPendingLoad());
+  EXPECT_TRUE(CallMethod(sw, "LoadScene", 1));
+  EXPECT_EQ(World::Get().activeScene()->name(), "First");
+  Frame();
+  EXPECT_EQ(World::Get().activeScene()->name(), "Second");
+  EXPECT_EQ(World::Get().activeScene()->buildIndex(), 1);
+  SceneManager::SetBuildList(savedList);
+  Application::SetDataPath(saved);
+}
+
+}  // namespace
