@@ -131,15 +131,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
-  static std::map<std::string, std::shared_ptr<AudioClip>> cache;
-  static bool registered = [] {
-    Assets::OnClear([] { cache.clear(); });
-    return true;
-  }();
-  (void)registered;
-  return cache;
-}
+std::map<std::string, std::shared_ptr<AudioClip>>& Cache() { return AssetCache<AudioClip>::Map(); }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);

@@ -16,10 +16,7 @@ std::vector<std::function<void()>>& Clearers() {
   static std::vector<std::function<void()>> c;
   return c;
 }
-std::map<std::string, std::shared_ptr<Template>>& TemplateCache() {
-  static std::map<std::string, std::shared_ptr<Template>> cache;
-  return cache;
-}
+std::map<std::string, std::shared_ptr<Template>>& TemplateCache() { return AssetCache<Template>::Map(); }
 }  // namespace
 
 std::string Assets::FullPath(const std::string& dataPath) {
@@ -37,6 +34,11 @@ bool Assets::ReadText(const std::string& dataPath, std::string& out, std::string
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+bool Assets::ReadJson(const std::string& dataPath, Json& out, std::string& error) {
+  std::string text;
+  return ReadText(dataPath, text, error) && ParseJson(text, dataPath, out, error);
 }
 
 bool Assets::ParseJson(const std::string& text, const std::string& fileLabel, Json& out, std::string& error) {
@@ -60,17 +62,14 @@ bool Assets::ParseJson(const std::string& text, const std::string& fileLabel, Js
 void Assets::OnClear(std::function<void()> clear) { Clearers().push_back(std::move(clear)); }
 
 void Assets::ClearCaches() {
-  TemplateCache().clear();
   for (auto& c : Clearers()) c();
 }
 
 std::shared_ptr<Template> Template::Load(const std::string& dataPath, std::string& error) {
   auto& cache = TemplateCache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  std::string text;
-  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
   Json j;
-  if (!Assets::ParseJson(text, dataPath, j, error)) return nullptr;
+  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
   if (!j.is_object()) {
     error = dataPath + ": (root): a template is one object";
     return nullptr;

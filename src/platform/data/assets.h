@@ -20,11 +20,28 @@ class Assets {
   // Absolute path of a data path ("templates/bullet.json") under Application::dataPath().
   static std::string FullPath(const std::string& dataPath);
   static bool ReadText(const std::string& dataPath, std::string& out, std::string& error);
+  // Reads and parses a JSON data file; errors name the file (and the line of a syntax error).
+  static bool ReadJson(const std::string& dataPath, Json& out, std::string& error);
   // Parses JSON, naming the file and the line of a syntax error.
   static bool ParseJson(const std::string& text, const std::string& fileLabel, Json& out, std::string& error);
   // Asset caches register here so a data folder change or a test can drop them.
   static void OnClear(std::function<void()> clear);
   static void ClearCaches();
+};
+
+// The shared copies of one asset type by data path, emptied by Assets::ClearCaches.
+template <class T>
+class AssetCache {
+ public:
+  static std::map<std::string, std::shared_ptr<T>>& Map() {
+    static std::map<std::string, std::shared_ptr<T>> cache;
+    static const bool registered = [] {
+      Assets::OnClear([] { Map().clear(); });
+      return true;
+    }();
+    (void)registered;
+    return cache;
+  }
 };
 
 // A template (prefab): one object tree as data, copied into scenes by Instantiate.

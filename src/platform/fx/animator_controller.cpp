@@ -194,10 +194,8 @@ int AnimatorController::FindState(const std::string& name) const {
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  std::string text;
-  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
   Json j;
-  if (!Assets::ParseJson(text, dataPath, j, error)) return nullptr;
+  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
   auto c = FromJson(j, dataPath, error);
   if (!c) return nullptr;
   c->path_ = dataPath;

@@ -8,15 +8,7 @@
 namespace engine {
 
 namespace {
-std::map<std::string, std::shared_ptr<Material>>& Cache() {
-  static std::map<std::string, std::shared_ptr<Material>> cache;
-  static bool registered = [] {
-    Assets::OnClear([] { Cache().clear(); });
-    return true;
-  }();
-  (void)registered;
-  return cache;
-}
+std::map<std::string, std::shared_ptr<Material>>& Cache() { return AssetCache<Material>::Map(); }
 }  // namespace
 
 bool Material::ReadJson(const nlohmann::json& j, const std::string& label, std::string& error) {
@@ -75,10 +67,8 @@ bool Material::ReadJson(const nlohmann::json& j, const std::string& label, std::
 std::shared_ptr<Material> Material::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  std::string text;
-  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
   Json j;
-  if (!Assets::ParseJson(text, dataPath, j, error)) return nullptr;
+  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
   auto m = std::make_shared<Material>();
   m->name = dataPath;
   if (!m->ReadJson(j, dataPath, error)) return nullptr;

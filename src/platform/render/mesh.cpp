@@ -13,15 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-std::map<std::string, std::shared_ptr<Mesh>>& FileCache() {
-  static std::map<std::string, std::shared_ptr<Mesh>> cache;
-  static bool registered = [] {
-    Assets::OnClear([] { FileCache().clear(); });
-    return true;
-  }();
-  (void)registered;
-  return cache;
-}
+std::map<std::string, std::shared_ptr<Mesh>>& FileCache() { return AssetCache<Mesh>::Map(); }
 
 uint32_t AddVertex(Mesh& m, Vector3 p, Vector3 n, Vector2 uv) {
   m.vertices.push_back({p, n, uv});

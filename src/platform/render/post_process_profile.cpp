@@ -10,15 +10,7 @@ namespace engine {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<PostProcessProfile>>& Cache() {
-  static std::map<std::string, std::shared_ptr<PostProcessProfile>> cache;
-  static bool registered = [] {
-    Assets::OnClear([] { Cache().clear(); });
-    return true;
-  }();
-  (void)registered;
-  return cache;
-}
+std::map<std::string, std::shared_ptr<PostProcessProfile>>& Cache() { return AssetCache<PostProcessProfile>::Map(); }
 
 // Reads one effect object: each key names a member through `bind`.
 struct EffectReader {
@@ -104,10 +96,8 @@ bool PostProcessProfile::ReadJson(const Json& j, const std::string& label, std::
 std::shared_ptr<PostProcessProfile> PostProcessProfile::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  std::string text;
-  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
   Json j;
-  if (!Assets::ParseJson(text, dataPath, j, error)) return nullptr;
+  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
   auto p = std::make_shared<PostProcessProfile>();
   if (!p->ReadJson(j, dataPath, error)) return nullptr;
   p->path_ = dataPath;

@@ -11,15 +11,7 @@
 namespace engine {
 
 namespace {
-std::map<std::string, std::shared_ptr<Texture>>& Cache() {
-  static std::map<std::string, std::shared_ptr<Texture>> cache;
-  static bool registered = [] {
-    Assets::OnClear([] { Cache().clear(); });
-    return true;
-  }();
-  (void)registered;
-  return cache;
-}
+std::map<std::string, std::shared_ptr<Texture>>& Cache() { return AssetCache<Texture>::Map(); }
 }  // namespace
 
 std::shared_ptr<Texture> Texture::Load(const std::string& dataPath, std::string& error) {
