@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa-dev libgles-dev
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa-dev libegl-mesa0 libgbm1 libgles-dev
   libglm-dev
   libimgui-dev libfontconfig-dev fonts-wqy-microhei
   libopenal-dev libopenal1 libstb-dev libvorbis-dev vorbis-tools
