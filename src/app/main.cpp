@@ -272,20 +272,15 @@ int main(int argc, char** argv) {
   for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
     float dt = static_cast<float>(o.dt);
     if (!o.headless) {
-      auto now = Clock::now();
+      // The frame-rate cap waits out the rest of the frame's budget before measuring it.
+      if (Application::targetFrameRate > 0) {
+        const auto budget = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / Application::targetFrameRate));
+        std::this_thread::sleep_until(last + budget);
+      }
+      const auto now = Clock::now();
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
-      if (Application::targetFrameRate > 0) {
-        const float budget = 1.0f / static_cast<float>(Application::targetFrameRate);
-        if (dt < budget) {
-          std::this_thread::sleep_for(std::chrono::duration<float>(budget - dt));
-          now = Clock::now();
-          dt = std::chrono::duration<float>(now - (last - std::chrono::duration_cast<Clock::duration>(
-                                                              std::chrono::duration<float>(dt))))
-                   .count();
-          last = now;
-        }
-      }
     }
     world.Frame(dt);
     if (Application::quitRequested()) break;
