@@ -9,6 +9,7 @@
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
 #include "player/late_bound.h"
+#include "player/move_camera.h"
 #include "player/player_movement.h"
 
 namespace game {
@@ -62,11 +63,21 @@ float PlayerInput::GetMouseX() const {
 void PlayerInput::LookStep() {
   const float yawChange = GetMouseX();
   const float pitchChange = Input::GetAxis("Mouse Y") * sensitivity_ * 0.02f * sensMultiplier_;
-  const float currentYaw = playerCam_ ? playerCam_->localEulerAngles().y : 0.0f;
-  desiredX = currentYaw + yawChange;
+  desiredX = RigYaw() + yawChange;
   xRotation = engine::Mathf::Clamp(xRotation - pitchChange, -90.0f, 90.0f);
   cameraRot = engine::Vector3(xRotation, desiredX, 0.0f);
   if (orientation_) orientation_->SetLocalRotation(engine::Euler(0.0f, desiredX, 0.0f));
+}
+
+float PlayerInput::RigYaw() const {
+  if (!playerCam_) return 0.0f;
+  engine::Quaternion q = playerCam_->localRotation();
+  // The rig's crouch roll comes last in its rotation. Looking straight up or down, a roll
+  // and a turn about world up are the same rotation, and the read-back puts it all in yaw:
+  // without taking the roll out first the view would spin by the roll every frame.
+  if (MoveCamera* rig = MoveCamera::Instance.get(); rig && rig->transform() == playerCam_.get())
+    q = q * engine::Euler(0.0f, 0.0f, -rig->tilt);
+  return engine::EulerAngles(q).y;
 }
 
 void PlayerInput::FixedUpdate() {

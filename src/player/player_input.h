@@ -53,6 +53,8 @@ class PlayerInput : public engine::Component {
   bool GateOpen() const;
   void InputStep();
   void LookStep();
+  // The rig's current yaw (0 to 360), without its crouch roll.
+  float RigYaw() const;
 
   float sensitivity_ = 50.0f;
   float sensMultiplier_ = 1.0f;

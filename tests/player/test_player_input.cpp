@@ -161,3 +161,28 @@ TEST_F(LevelInputTest, RestartReloadsTheLevelEvenDuringARewind) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// Looking straight up or down, the crouch roll and a turn about world up are the same
+// rotation of the rig; the yaw read back from the rig must not take the roll in.
+TEST_F(InputTest, CrouchRollDoesNotTurnTheViewAtStraightUpOrDown) {
+  Press("Crouch");
+  for (float push : {-1000.0f, 1000.0f}) {
+    Axis("Mouse Y", push);
+    Axis("Mouse X", 0.0f);
+    Frames(60);
+    EXPECT_NEAR(std::fabs(input()->xRotation), 90.0f, 1e-4f);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(0.0f, input()->desiredX), 0.0f, 1e-2f) << push;
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(0.0f, body()->orientation->eulerAngles().y), 0.0f, 1e-2f) << push;
+    EXPECT_GT(cam()->tilt, 5.0f) << "the rig rolls";
+  }
+  // Turning still works there.
+  Axis("Mouse X", 2.0f);
+  Frames(5);
+  EXPECT_NEAR(engine::Mathf::DeltaAngle(0.0f, input()->desiredX), 10.0f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace game::testing
