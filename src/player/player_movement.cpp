@@ -362,8 +362,12 @@ Vector3 PlayerMovement::HitPoint() const {
   const engine::Transform* cam = playerCam ? playerCam.get() : transform();
   const Vector3 origin = cam->position();
   const Vector3 dir = cam->forward();
-  const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(origin, dir, 100.0f, whatIsHittable);
+  std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(origin, dir, 100.0f, whatIsHittable);
   if (hits.empty()) return origin + dir * 100.0f;
+  // Nearest first: the all-hits query has no order, and the aim point is where the view ray first
+  // meets something, not whichever hit the query happened to list first.
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const engine::RaycastHit& a, const engine::RaycastHit& b) { return a.distance < b.distance; });
   if (hits.size() == 1) return hits.front().point;
   static const int enemy = engine::LayerMask::NameToLayer("Enemy");
   static const int object = engine::LayerMask::NameToLayer("Object");

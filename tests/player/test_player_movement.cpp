@@ -513,5 +513,15 @@ TEST_F(MovementTest, HitPointStopsAtGround) {
   EXPECT_NEAR(body()->HitPoint().z, 19.5f, 1e-2f);
 }
 
+TEST_F(MovementTest, HitPointIsTheNearestHitWhateverOrderTheQueryGives) {
+  // Far walls are made first, so the physics world holds them before the near one.
+  Build(nlohmann::json::array({Floor(), Box("Far", {0, 2, 40}, {4, 4, 1}), Box("Middle", {0, 2, 30}, {4, 4, 1}),
+                               Box("Near", {0, 2, 10}, {4, 4, 1})}));
+  Frames(1);
+  engine::Transform* view = body()->playerCam.get();
+  view->SetPositionAndRotation({0, 2, 0}, engine::Euler(0, 0, 0));
+  EXPECT_NEAR(body()->HitPoint().z, 9.5f, 1e-2f);
+}
+
 }  // namespace
 }  // namespace game::testing

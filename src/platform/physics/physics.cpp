@@ -75,7 +75,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     float fraction;
     btVector3 normal;
   };
-  std::unordered_map<ColliderState*, Entry> hits;
+  // In the order Bullet reports them (deterministic for the same world), one entry per collider.
+  std::vector<std::pair<ColliderState*, Entry>> hits;
+  std::unordered_map<ColliderState*, size_t> index;
   AllRay(const btVector3& a, const btVector3& b, QueryFilter f) : filter(f), from(a), to(b) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
     return filter.Accept(static_cast<btCollisionObject*>(p->m_clientObject));
@@ -85,8 +87,14 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     if (!c) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    auto it = hits.find(c);
-    if (it == hits.end() || r.m_hitFraction < it->second.fraction) hits[c] = Entry{static_cast<float>(r.m_hitFraction), n};
+    const Entry e{static_cast<float>(r.m_hitFraction), n};
+    auto it = index.find(c);
+    if (it == index.end()) {
+      index.emplace(c, hits.size());
+      hits.emplace_back(c, e);
+    } else if (r.m_hitFraction < hits[it->second].second.fraction) {
+      hits[it->second].second = e;
+    }
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;  // keep going: every hit counts
   }
