@@ -81,3 +81,14 @@ TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("bad.txt:2:"), std::string::npos) << r.out;
 }
+
+TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
+  const std::string args = "--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 300 --seed 7 --input " +
+                           std::string(SB_DATA_DIR) + "/../tests/scripts/jump_and_strafe.txt --print Player --print CameraRig --prefs " +
+                           (fs::temp_directory_path() / "sb_cli_prefs").string();
+  GameRun first = RunGame(args);
+  GameRun second = RunGame(args);
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
+  EXPECT_EQ(first.out, second.out);
+}

@@ -90,6 +90,12 @@ void SceneManager::LoadScene(int buildIndex) {
   World::Get().RequestLoad(GetSceneNameByBuildIndex(buildIndex), buildIndex);
 }
 
+void SceneManager::ReloadActiveScene() {
+  Scene* s = GetActiveScene();
+  if (!s) return;
+  World::Get().RequestLoad(s->name(), s->buildIndex());
+}
+
 Scene* SceneManager::GetActiveScene() { return World::Get().activeScene(); }
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(BuildList().size()); }
 

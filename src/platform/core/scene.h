@@ -46,6 +46,8 @@ class SceneManager {
   // Both take effect at the end of the frame.
   static void LoadScene(const std::string& name);
   static void LoadScene(int buildIndex);
+  // Loads the active scene afresh (by build index, or by name for a scene outside the list).
+  static void ReloadActiveScene();
   static Scene* GetActiveScene();
   static int sceneCountInBuildSettings();
   static std::string GetSceneNameByBuildIndex(int index);

@@ -24,7 +24,7 @@ void SceneSwitch::LoadSceneByName(const std::string& name) {
 }
 
 void SceneSwitch::ReloadScene() {
-  if (Scene* s = SceneManager::GetActiveScene()) SceneManager::LoadScene(s->buildIndex() >= 0 ? s->buildIndex() : 0);
+  SceneManager::ReloadActiveScene();
 }
 
 void SceneSwitch::Quit() { Application::Quit(); }
