@@ -11,11 +11,12 @@ namespace game {
 void Crosshair::Awake() { Instance = this; }
 
 void Crosshair::ChangeCrosshair(CrosshairMode mode) {
-  // Hide every look below the crosshair (not the crosshair's own object), then show the one asked for.
-  std::vector<engine::Transform*> all;
-  transform()->Traverse(all, true);
-  for (engine::Transform* t : all)
-    if (t != transform() && t->gameObject()->activeSelf()) t->gameObject()->SetActive(false);
+  // Hide every active object below the crosshair (not the crosshair's own object), then show the
+  // look asked for. Parts of a hidden look are not active and keep their state, so a look shows
+  // whole when it is switched on.
+  std::vector<engine::Transform*> active;
+  for (int i = 0; i < transform()->childCount(); ++i) transform()->GetChild(i)->Traverse(active, false);
+  for (engine::Transform* t : active) t->gameObject()->SetActive(false);
   engine::GameObject* show = mode == CrosshairMode::Button ? button.get() : crosshair.get();
   if (show) show->SetActive(true);
 }

@@ -48,6 +48,19 @@ TEST_F(CrosshairTest, SwitchingShowsOnlyTheLookAskedFor) {
   EXPECT_FALSE(dot->activeSelf());
 }
 
+TEST_F(CrosshairTest, TheFirstSwitchToAHiddenLookShowsItWithItsParts) {
+  // A part of the hidden button look is not an active object, so switching looks leaves it alone.
+  GameObject* ring = GameObject::Create("Ring");
+  ring->transform()->SetParent(buttonLook->transform());
+  buttonLook->SetActive(false);
+  ASSERT_TRUE(ring->activeSelf());
+  c->ChangeCrosshair(CrosshairMode::Button);
+  EXPECT_TRUE(buttonLook->activeSelf());
+  EXPECT_TRUE(ring->activeSelf()) << "the button look shows whole";
+  EXPECT_TRUE(ring->activeInHierarchy());
+  EXPECT_FALSE(normal->activeSelf());
+}
+
 class HitmarkerTest : public gametest::WorldFixture {};
 
 TEST_F(HitmarkerTest, StartsHiddenPopsUpThenShrinksOnTheFirstHitsSchedule) {
