@@ -11,6 +11,7 @@
 #include "player/late_bound.h"
 #include "player/move_camera.h"
 #include "player/player_movement.h"
+#include "weapons/player_powers.h"
 
 namespace game {
 
@@ -50,10 +51,9 @@ void PlayerInput::InputStep() {
   if (Input::GetButtonUp("Jump"))
     if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
   body->SetInput({x, y}, crouching, jumping);
-  if (Input::GetButtonDown("Fire1")) CallOnFirstOfType("PlayerPowers", "FireGun");
-  if (Input::GetButtonDown("Restart"))
-    if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
-      engine::SceneManager::LoadScene(scene->name());
+  if (Input::GetButtonDown("Fire1"))
+    if (PlayerPowers* powers = PlayerPowers::Instance.get()) powers->FireGun();
+  if (Input::GetButtonDown("Restart")) engine::SceneManager::ReloadActiveScene();
 }
 
 float PlayerInput::GetMouseX() const {
