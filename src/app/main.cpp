@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -306,6 +307,7 @@ int main(int argc, char** argv) {
   }
   const int failed = world.failedLoads();
   world.Shutdown();
+  AudioSystem::Get().CloseDevice();
   InputDevices::Shutdown();
   UISystem::Shutdown();
   Prefs::Flush();
