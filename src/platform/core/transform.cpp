@@ -83,6 +83,11 @@ void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  localPosition_ = p;
+  localRotation_ = q;
+  MarkDirty();
+}
 void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
   MarkDirty();

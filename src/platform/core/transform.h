@@ -26,6 +26,9 @@ class Transform : public Component {
   void SetLocalPosition(const Vector3& p);
   const Quaternion& localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quaternion& q);
+  // Both at once (one walk over the children). The rotation is stored as given (a unit
+  // quaternion), so a pose read back earlier is put back bit for bit.
+  void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
   Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Euler(e)); }
   const Vector3& localScale() const { return localScale_; }

@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/invoke.h"
 #include "platform/core/log.h"
@@ -110,6 +111,13 @@ void World::RunFixedSteps() {
   Time::deltaTime = frameDelta;
 }
 
+float World::fixedStepAlpha() const {
+  const float fixed = Time::fixedDeltaTime;
+  if (!(fixed > 0.0f)) return 0.0f;
+  // The step loop allows a hair of slack, so the remainder can be a hair below zero or at one.
+  return std::clamp(fixedAccumulator_ / fixed, 0.0f, std::nextafter(1.0f, 0.0f));
+}
+
 void World::Frame(float unscaledDeltaTime) {
   Time::unscaledDeltaTime = unscaledDeltaTime;
   Time::deltaTime = std::min(unscaledDeltaTime, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
@@ -122,6 +130,8 @@ void World::Frame(float unscaledDeltaTime) {
     if (h.beginFrame) h.beginFrame();
   RunPendingStarts();
   RunFixedSteps();
+  for (auto& h : hooks_)
+    if (h.afterFixedSteps) h.afterFixedSteps();
   RunPendingStarts();
   SB_FOR_EACH_LIVE({
     if (c->started_) c->Update();

@@ -21,11 +21,14 @@ class World {
  public:
   static World& Get();
 
-  // One frame: input -> fixed steps -> Update -> delayed calls -> LateUpdate ->
+  // One frame: input -> fixed steps -> after-steps hooks -> Update -> delayed calls -> LateUpdate ->
   // destroyed objects removed -> pending scene load -> render -> prefs flush.
   void Frame(float unscaledDeltaTime);
   // Runs only the fixed steps the accumulator allows (used by Frame).
   void RunFixedSteps();
+  // How far this frame's time is past the last fixed step, in steps: the accumulator left over
+  // divided by the fixed step, in [0, 1). Renderers blend the last two steps' poses by it.
+  float fixedStepAlpha() const;
 
   Scene* activeScene() const { return active_.get(); }
   Scene* persistentScene() const { return persistent_.get(); }
@@ -61,6 +64,7 @@ class World {
     std::function<void()> afterFixedUpdate;  // impulses, physics step, pose sync, events
     std::function<void()> beforeFixedStep;   // transforms -> bodies
     std::function<void()> endFrame;          // render and present
+    std::function<void()> afterFixedSteps;   // once a frame, after its fixed steps (also with none)
   };
   std::vector<Hooks>& hooks() { return hooks_; }
   int AddHooks(Hooks h);
