@@ -231,8 +231,12 @@ PhysicsWorld::PhysicsWorld() {
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
 
   World::Hooks hooks;
-  hooks.beforeFixedStep = [this] { SyncPoses(); };
+  hooks.beforeFixedStep = [this] {
+    RestoreSimulated();
+    SyncPoses();
+  };
   hooks.afterFixedUpdate = [this] { Step(Time::fixedDeltaTime); };
+  hooks.afterFixedSteps = [this] { ShowInterpolated(World::Get().fixedStepAlpha()); };
   World::Get().AddHooks(hooks);
   World::Get().onSceneUnloading().push_back([this](Scene* s) { OnSceneUnloading(s); });
   World::bodyVelocity = [](GameObject* go) {
@@ -524,6 +528,7 @@ void PhysicsWorld::RebuildBody(BodyState& b) {
   orderDirty_ = true;
   Rigidbody* rb = b.rb;
   Transform* t = rb->transform();
+  const bool teleported = t->version() != b.version;
   const Vector3 pos = t->position();
   const Quaternion rot = t->rotation();
   const Quaternion inv = glm::inverse(rot);
@@ -615,6 +620,7 @@ void PhysicsWorld::RebuildBody(BodyState& b) {
   b.handle.layer = rb->gameObject()->layer();
   ApplySettings(b, true);
   AddBodyToWorld(b);
+  if (!b.interpInit || teleported) ResetHistory(b);
   b.version = t->version();
   for (ColliderState* c : b.colliders) c->version = c->collider->transform()->version();
   for (ColliderState* c : b.triggers) {
@@ -649,6 +655,7 @@ void PhysicsWorld::ApplySettings(BodyState& b, bool force) {
   if (force || kin != b.kinematic || mass != b.mass) {
     const bool readd = b.inWorld && kin != b.kinematic;
     if (readd) world_->removeRigidBody(body);
+    if (!force && kin != b.kinematic) ResetHistory(b);  // no blend across the switch
     btCollisionShape* shape = body->getCollisionShape();
     if (kin) {
       body->setMassProps(0.0f, btVector3(0, 0, 0));
@@ -798,6 +805,7 @@ void PhysicsWorld::SyncBody(BodyState& b) {
   orderDirty_ = true;  // it may have been reparented
   SetObjectPose(b, t->position(), t->rotation(), true);
   if (b.inWorld) world_->updateSingleAabb(b.body.get());
+  ResetHistory(b);
   b.version = t->version();
 }
 
@@ -841,6 +849,17 @@ static bool FieldsChanged(const ColliderState& c) {
 }
 
 void PhysicsWorld::SyncIn() {
+  if (!anyShown_) {
+    SyncInNow();
+    return;
+  }
+  // Bullet and the shapes are built from simulated poses; the blends go back on afterwards.
+  RestoreSimulated();
+  SyncInNow();
+  ShowInterpolated(shownAlpha_);
+}
+
+void PhysicsWorld::SyncInNow() {
   if (ownersDirty_) {
     ownersDirty_ = false;
     for (auto& c : colliders_)
@@ -932,6 +951,7 @@ void PhysicsWorld::SyncIn() {
       orderDirty_ = true;  // it may have been reparented
       SetObjectPose(b, t->position(), t->rotation(), true);
       world_->updateSingleAabb(b.body.get());
+      ResetHistory(b);
       b.version = t->version();
     }
     ApplySettings(b, false);
@@ -974,6 +994,147 @@ void PhysicsWorld::SyncPoses() {
       SyncStatic(c);
       c.version = c.t->version();
     }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interpolation
+//
+// The history is kept in the parent's space, so a moving parent carries the blend with it. Our
+// blended writes (and putting the simulated pose back) are recorded like the step's own writes:
+// every body or collider whose transform version was current before such a pass gets the new
+// version after it, so only changes by someone else count as teleports.
+
+void PhysicsWorld::MarkClean() {
+  for (auto& bp : bodies_) {
+    BodyState& b = *bp;
+    b.clean = b.t->version() == b.version;
+    for (ColliderState* c : b.colliders) c->clean = c->t->version() == c->version;
+    for (ColliderState* c : b.triggers) c->clean = c->t->version() == c->version;
+  }
+}
+
+void PhysicsWorld::KeepClean() {
+  for (auto& bp : bodies_) {
+    BodyState& b = *bp;
+    if (b.clean) b.version = b.t->version();
+    for (ColliderState* c : b.colliders)
+      if (c->clean) c->version = c->t->version();
+    for (ColliderState* c : b.triggers)
+      if (c->clean) c->version = c->t->version();
+  }
+}
+
+bool PhysicsWorld::Untouched(const BodyState& b) {
+  const Transform* t = b.t;
+  return t->parent() == b.interpParent && t->localPosition() == b.shownPos && t->localRotation() == b.shownRot;
+}
+
+void PhysicsWorld::ResetHistory(BodyState& b) {
+  if (b.rb->interpolation == RigidbodyInterpolation::None) {
+    b.interpInit = false;
+    return;
+  }
+  const bool carried = b.carried;
+  b.carried = false;
+  // A carry moves the parent, not the local pose: the history still holds.
+  if (carried && b.interpInit && b.t->parent() == b.interpParent) return;
+  b.prevPos = b.currPos = b.t->localPosition();
+  b.prevRot = b.currRot = b.t->localRotation();
+  b.interpParent = b.t->parent();
+  b.interpInit = true;
+}
+
+void PhysicsWorld::ShiftHistory(BodyState& b) {
+  b.carried = false;
+  if (!b.interpInit || b.t->parent() != b.interpParent) {
+    ResetHistory(b);
+    return;
+  }
+  b.prevPos = b.currPos;
+  b.prevRot = b.currRot;
+  b.currPos = b.t->localPosition();
+  b.currRot = b.t->localRotation();
+}
+
+void PhysicsWorld::RestoreOne(BodyState& b) {
+  if (!b.interpShown) return;
+  b.interpShown = false;
+  b.carried = false;  // its pose is set next: a teleport
+  if (Untouched(b)) b.t->SetLocalPositionAndRotation(b.currPos, b.currRot);
+}
+
+void PhysicsWorld::RestoreSimulated() {
+  if (!anyShown_) return;
+  anyShown_ = false;
+  MarkClean();
+  for (auto& bp : bodies_) {
+    BodyState& b = *bp;
+    if (!b.interpShown) continue;
+    b.interpShown = false;
+    if (Untouched(b)) {
+      b.t->SetLocalPositionAndRotation(b.currPos, b.currRot);
+      // Moved by a parent meanwhile: the next sync carries it (a teleport that keeps the history).
+      b.carried = !b.clean;
+    } else {
+      b.carried = false;  // written by someone else: a teleport from there
+    }
+  }
+  KeepClean();
+}
+
+void PhysicsWorld::ShowInterpolated(float alpha) {
+  shownAlpha_ = alpha;
+  RestoreSimulated();
+  bool any = false;
+  for (auto& bp : bodies_) {
+    BodyState& b = *bp;
+    if (b.rb->interpolation == RigidbodyInterpolation::None || !b.body || b.dirty || !b.inWorld) continue;
+    any = true;
+    // Teleports since the last step take effect now (and restart the history there).
+    if (b.t->version() != b.version) SyncBody(b);
+  }
+  if (!any) return;
+  MarkClean();
+  for (auto& bp : bodies_) {
+    BodyState& b = *bp;
+    if (b.rb->interpolation == RigidbodyInterpolation::None || !b.body || b.dirty || !b.inWorld || !b.interpInit ||
+        b.t->parent() != b.interpParent)
+      continue;
+    if (b.prevPos == b.currPos && b.prevRot == b.currRot) continue;  // at rest: nothing to blend
+    b.t->SetLocalPositionAndRotation(b.prevPos + (b.currPos - b.prevPos) * alpha, Slerp(b.prevRot, b.currRot, alpha));
+    b.shownPos = b.t->localPosition();
+    b.shownRot = b.t->localRotation();
+    b.interpShown = true;
+    anyShown_ = true;
+  }
+  KeepClean();
+}
+
+void PhysicsWorld::SimulatedPose(const BodyState& b, Vector3& pos, Quaternion& rot) {
+  if (!b.interpShown) {
+    pos = b.t->position();
+    rot = b.t->rotation();
+    return;
+  }
+  // Compose the chain of local poses, taking the simulated one wherever a blend is shown.
+  std::vector<const Transform*> chain;
+  for (const Transform* t = b.t; t; t = t->parent()) chain.push_back(t);
+  pos = Vector3(0.0f);
+  rot = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+  Vector3 scale(1.0f);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Transform* t = *it;
+    Vector3 lp = t->localPosition();
+    Quaternion lr = t->localRotation();
+    const Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>();
+    if (const BodyState* s = rb ? rb->state_ : nullptr; s && s->interpShown && Untouched(*s)) {
+      lp = s->currPos;
+      lr = s->currRot;
+    }
+    pos = pos + rot * (scale * lp);
+    rot = rot * lr;
+    scale = scale * t->localScale();
   }
 }
 
@@ -1049,7 +1210,10 @@ void PhysicsWorld::Step(float dt) {
       // A kinematic body follows its transform; if a parent dragged it, the next sync moves it.
       write = b.moved;
       b.moved = false;
-      if (!write) continue;
+      if (!write) {
+        if (b.rb->interpolation != RigidbodyInterpolation::None) ShiftHistory(b);
+        continue;
+      }
     } else if (body->isActive()) {
       write = true;
       const float maxW = std::max(0.0f, b.rb->maxAngularVelocity);
@@ -1071,6 +1235,7 @@ void PhysicsWorld::Step(float dt) {
     b.version = b.t->version();
     for (ColliderState* c : b.colliders) c->version = c->t->version();
     for (ColliderState* c : b.triggers) c->version = c->t->version();
+    if (b.rb->interpolation != RigidbodyInterpolation::None) ShiftHistory(b);
   }
   // Broken joints go at the end of the frame.
   for (auto& jp : joints_) {

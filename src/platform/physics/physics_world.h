@@ -81,6 +81,7 @@ struct ColliderState {
   // Pose relative to the owner's body frame (compound child or following trigger).
   btTransform local = btTransform::getIdentity();
   uint64_t version = 0;  // transform version last synced
+  bool clean = false;    // scratch: version was current before a pass of our own writes
   // Whether the objects that get this collider's events carry any component that could react
   // (cached until components are added or removed anywhere).
   uint64_t receiverStamp = 0;
@@ -123,6 +124,15 @@ struct BodyState {
   uint64_t version = 0;
   int depth = 0;
   bool moved = false;  // a kinematic body glided this step
+  bool clean = false;  // scratch: version was current before a pass of our own writes
+  // Interpolation (Rigidbody::interpolation): the poses after the last two steps, local to
+  // interpParent, and the blended pose the transform shows between steps.
+  bool interpInit = false;
+  bool interpShown = false;  // the transform shows a blend, not the simulated pose
+  bool carried = false;      // a parent moved it while shown: the history survives the teleport
+  Transform* interpParent = nullptr;
+  Vector3 prevPos{0.0f}, currPos{0.0f}, shownPos{0.0f};
+  Quaternion prevRot{1.0f, 0.0f, 0.0f, 0.0f}, currRot{1.0f, 0.0f, 0.0f, 0.0f}, shownRot{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 using JointSig = std::array<float, 24>;
@@ -180,7 +190,7 @@ class PhysicsWorld {
   void AddJoint(Joint* j);
   void RemoveJoint(Joint* j);
 
-  // Transforms, fields and structure -> Bullet.
+  // Transforms, fields and structure -> Bullet (blended poses are set aside meanwhile).
   void SyncIn();
   // Only the poses of moved transforms (before FixedUpdate; the full sync runs after it).
   void SyncPoses();
@@ -188,6 +198,16 @@ class PhysicsWorld {
   void SyncBody(BodyState& b);
   // The whole step after FixedUpdate: pending forces, Bullet, poses, events.
   void Step(float dt);
+  // Once a frame after its fixed steps: interpolated bodies show the blend of their last two
+  // steps' poses, `alpha` of the way from the older to the newer.
+  void ShowInterpolated(float alpha);
+  // Simulated poses back into the transforms that show blends (before a step or a sync); a
+  // transform that someone else wrote meanwhile is left as written (a teleport).
+  void RestoreSimulated();
+  // The same for one body whose pose is about to be set.
+  static void RestoreOne(BodyState& b);
+  // A body's simulated pose, also while its transform shows a blend.
+  static void SimulatedPose(const BodyState& b, Vector3& pos, Quaternion& rot);
 
   btDiscreteDynamicsWorld* world() { return world_.get(); }
   Rigidbody* OwnerOf(const Collider* c);
@@ -236,6 +256,12 @@ class PhysicsWorld {
   void CollectContacts();
   void DispatchEvents();
   void SortBodies();
+  void SyncInNow();
+  static bool Untouched(const BodyState& b);
+  static void ResetHistory(BodyState& b);
+  static void ShiftHistory(BodyState& b);
+  void MarkClean();
+  void KeepClean();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -258,6 +284,8 @@ class PhysicsWorld {
   uint64_t stamp_ = 0;
   bool dispatching_ = false;
   bool stepping_ = false;
+  bool anyShown_ = false;    // some transform shows a blended pose
+  float shownAlpha_ = 0.0f;  // the blend factor shown this frame
 
   // Freed at the end of the next SyncIn, once nothing in Bullet points at them any more.
   struct RetiredMesh {

@@ -118,15 +118,31 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
   state_->moveRot = glm::normalize(q);
 }
 
-Vector3 Rigidbody::position() const { return transform()->position(); }
-Quaternion Rigidbody::rotation() const { return transform()->rotation(); }
+Vector3 Rigidbody::position() const {
+  if (!state_) return transform()->position();
+  Vector3 p;
+  Quaternion q;
+  PhysicsWorld::SimulatedPose(*state_, p, q);
+  return p;
+}
+
+Quaternion Rigidbody::rotation() const {
+  if (!state_) return transform()->rotation();
+  Vector3 p;
+  Quaternion q;
+  PhysicsWorld::SimulatedPose(*state_, p, q);
+  return q;
+}
 
 void Rigidbody::SetPosition(const Vector3& p) {
+  // The rotation kept is the simulated one, not the blend on show.
+  if (state_) PhysicsWorld::RestoreOne(*state_);
   transform()->SetPosition(p);
   if (state_) PhysicsWorld::Get().SyncBody(*state_);
 }
 
 void Rigidbody::SetRotation(const Quaternion& q) {
+  if (state_) PhysicsWorld::RestoreOne(*state_);
   transform()->SetRotation(q);
   if (state_) PhysicsWorld::Get().SyncBody(*state_);
 }
@@ -156,8 +172,7 @@ void Rigidbody::ResetCenterOfMass() {
 Vector3 Rigidbody::worldCenterOfMass() const {
   if (!state_) return transform()->position();
   PhysicsWorld::Get().SyncIn();
-  Transform* t = transform();
-  return t->position() + t->rotation() * state_->comOffset;
+  return position() + rotation() * state_->comOffset;
 }
 
 Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {

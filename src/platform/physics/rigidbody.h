@@ -1,7 +1,8 @@
 #pragma once
 // A simulated body. Its colliders are those on its object and on child objects that have no
-// Rigidbody of their own. After each physics step the body's pose is written to its transform;
-// writing the transform (or a parent's) teleports the body, keeping its velocity.
+// Rigidbody of their own. After each physics step the body's pose is written to its transform
+// (with interpolation, a blend of the last two steps is shown between frames' steps); writing the
+// transform (or a parent's) teleports the body, keeping its velocity.
 //
 // The public fields are level data and may be changed at any time; they are applied at the start
 // of the next physics step (a kinematic switch keeps the pose). Velocities, forces and poses go
@@ -24,7 +25,9 @@ class PhysicsWorld;
 // ignores the mass). Reading the velocity in between returns the velocity before them.
 enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };
 
-// Interpolate/Extrapolate are stored for the renderer's smoothing; poses are written per step.
+// None: the transform shows the pose of the last step. Interpolate: between steps it shows the
+// blend of the last two steps' poses (a step behind, but moving every frame). Extrapolate acts as
+// Interpolate (guessing ahead overshoots at every wall and landing).
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1, Extrapolate = 2 };
 
 // Discrete still sweeps bodies that move more than half their size in one step, so small fast
@@ -80,7 +83,8 @@ class Rigidbody : public Component {
   void MovePosition(const Vector3& p);
   void MoveRotation(const Quaternion& q);
 
-  // The body's pose (the object's world pose). Setting it teleports the body and its transform now.
+  // The body's simulated pose: the object's world pose, except while an interpolated body's
+  // transform shows a blend between steps. Setting it teleports the body and its transform now.
   Vector3 position() const;
   void SetPosition(const Vector3& p);
   Quaternion rotation() const;
