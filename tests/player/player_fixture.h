@@ -73,7 +73,9 @@ class PlayerWorld : public ::testing::Test {
   PlayerInput* input() const { return PlayerInput::Instance.get(); }
   MoveCamera* cam() const { return MoveCamera::Instance.get(); }
   engine::Rigidbody* rb() const { return body()->rb; }
-  engine::Vector3 pos() const { return body()->transform()->position(); }
+  // The simulated position (the body is interpolated: between steps its transform shows a blend
+  // up to one step behind, which is what the camera follows).
+  engine::Vector3 pos() const { return rb()->position(); }
   engine::Vector3 vel() const { return body()->GetVelocity(); }
 
   void Frames(int n, float dt = kStep) {

@@ -1,5 +1,6 @@
 // The camera rig: look angles, crouch roll, landing dip and the offsets that ease out.
 #include <cmath>
+#include <vector>
 
 #include "platform/data/registry.h"
 #include "platform/render/camera.h"
@@ -115,6 +116,50 @@ TEST_F(CameraTest, CinematicFollowsButHoldsViewOffsetsAndRoll) {
   EXPECT_LT(engine::Angle(rig()->rotation(), before), 1e-3f);
   EXPECT_NEAR(rig()->position().y, pos().y + cam()->offset.y + 1.0f + cam()->bobOffset.y, 1e-3f);
 }
+
+// The camera follows the body's transform in LateUpdate. The player's body is interpolated, so
+// at 144 frames a second (about three frames per physics step) the view moves in every frame by
+// about the same distance; a body without interpolation stands still in two frames of three and
+// then jumps a whole step.
+class CameraRunTest : public PlayerWorld, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CameraRunTest, WhileRunningTheViewMovesEveryFrameOnlyWithInterpolation) {
+  const bool interpolated = GetParam();
+  Build(nlohmann::json::array({Floor()}));
+  ASSERT_EQ(rb()->interpolation, engine::RigidbodyInterpolation::Interpolate) << "set in the player template";
+  if (!interpolated) rb()->interpolation = engine::RigidbodyInterpolation::None;
+  Settle();
+  constexpr float dt = 1.0f / 144.0f;
+  Axis("Vertical", 1.0f);
+  Frames(144, dt);  // up to running speed
+  std::vector<float> steps;
+  float last = cam()->transform()->position().z;
+  for (int i = 0; i < 72; ++i) {
+    Frames(1, dt);
+    const float z = cam()->transform()->position().z;
+    steps.push_back(z - last);
+    last = z;
+  }
+  float sum = 0.0f;
+  for (float s : steps) sum += s;
+  const float mean = sum / static_cast<float>(steps.size());
+  ASSERT_GT(mean * 144.0f, 5.0f) << "running forward";
+  int still = 0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i] < 1e-4f) ++still;
+    if (interpolated) {
+      EXPECT_NEAR(steps[i], mean, mean * 0.1f) << "frame " << i;
+    }
+  }
+  if (interpolated) {
+    EXPECT_EQ(still, 0);
+  } else {
+    EXPECT_GT(still, 30);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, CameraRunTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Interpolated" : "NotInterpolated"; });
 
 }  // namespace
 }  // namespace game::testing
