@@ -1,25 +1,18 @@
 // Scripted headless runs of the shipped Level1 through the game's executable.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_game.h"
+
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::vector<nlohmann::json> printed;  // one --print line each
-  std::string out;
-};
-
 // Runs the executable directly (no shell) and parses its printed lines.
-RunResult RunLevel1(const std::string& script, int frames, const std::vector<std::string>& prints) {
+testsupport::GameRun RunLevel1(const std::string& script, int frames, const std::vector<std::string>& prints) {
   std::vector<std::string> args = {"--headless", "--data", SB_DATA_DIR,
                                    "--prefs", ::testing::TempDir() + "/sb_level1_prefs",
                                    "--scene", "Level1", "--frames", std::to_string(frames),
@@ -28,51 +21,25 @@ RunResult RunLevel1(const std::string& script, int frames, const std::vector<std
     args.push_back("--print");
     args.push_back(p);
   }
-  RunResult r;
-  int fds[2];
-  if (pipe(fds) != 0) return r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    std::string bin = SB_BIN;
-    std::vector<char*> argv{bin.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] == '{') r.printed.push_back(nlohmann::json::parse(line, nullptr, false));
-  return r;
+  return testsupport::RunGame(args);
 }
 
 bool Gone(const nlohmann::json& j) { return !j.value("exists", true) || !j.value("active", true); }
 
 TEST(Level1Run, AimingAtATargetAndFiringRemovesIt) {
-  RunResult shot = RunLevel1("level1_shoot_target.txt", 150, {"Target Right", "Target Left"});
+  testsupport::GameRun shot = RunLevel1("level1_shoot_target.txt", 150, {"Target Right", "Target Left"});
   ASSERT_EQ(shot.exitCode, 0) << shot.out;
   ASSERT_EQ(shot.printed.size(), 2u) << shot.out;
   EXPECT_TRUE(Gone(shot.printed[0])) << shot.out;
   EXPECT_FALSE(Gone(shot.printed[1])) << "the other target stands";
 
-  RunResult aimed = RunLevel1("level1_turn_only.txt", 150, {"Target Right"});
+  testsupport::GameRun aimed = RunLevel1("level1_turn_only.txt", 150, {"Target Right"});
   ASSERT_EQ(aimed.printed.size(), 1u) << aimed.out;
   EXPECT_FALSE(Gone(aimed.printed[0])) << "without the shot the target stays";
 }
 
 TEST(Level1Run, WalkingToTheFirstButtonAndPressingUseOpensTheDoor) {
-  RunResult used = RunLevel1("level1_press_door_button.txt", 240, {"Door", "Gate Target"});
+  testsupport::GameRun used = RunLevel1("level1_press_door_button.txt", 240, {"Door", "Gate Target"});
   ASSERT_EQ(used.exitCode, 0) << used.out;
   ASSERT_EQ(used.printed.size(), 2u) << used.out;
   const float doorY = used.printed[0]["position"][1].get<float>();
@@ -80,7 +47,7 @@ TEST(Level1Run, WalkingToTheFirstButtonAndPressingUseOpensTheDoor) {
   EXPECT_LT(doorY, 7.1f);
   EXPECT_FALSE(Gone(used.printed[1])) << "the button's delayed wake-up ran";
 
-  RunResult walked = RunLevel1("level1_walk_to_button.txt", 240, {"Door", "Gate Target"});
+  testsupport::GameRun walked = RunLevel1("level1_walk_to_button.txt", 240, {"Door", "Gate Target"});
   ASSERT_EQ(walked.printed.size(), 2u) << walked.out;
   EXPECT_FLOAT_EQ(walked.printed[0]["position"][1].get<float>(), 2.5f) << "no press, no door";
   EXPECT_TRUE(Gone(walked.printed[1]));

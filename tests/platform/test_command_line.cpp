@@ -1,33 +1,25 @@
 // The executable's headless command line, run as a player or CI would.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <sstream>
+
+#include "support/run_game.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-  int status;
-  std::string out;
-};
+using testsupport::GameRun;
 
-// Runs the game binary with fixed arguments (test-controlled, no user input) and captures stdout+stderr.
+// Splits a test's fixed argument line on spaces (paths here never hold any) and runs the game with
+// its standard error captured too.
 GameRun RunGame(const std::string& args) {
-  std::string cmd = std::string(SB_BIN) + " " + args + " 2>&1";
-  GameRun r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string w; in >> w;) words.push_back(w);
+  return testsupport::RunGame(words, true);
 }
 
 std::string TempData(const std::string& name) {
@@ -45,7 +37,7 @@ std::string TempData(const std::string& name) {
 TEST(CommandLine, ShippedLevelRunsHeadlessAndPrintsObjects) {
   GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 60 --print Player --print NoSuchThing --prefs " +
                   (fs::temp_directory_path() / "sb_cli_prefs").string());
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("{\"path\":\"NoSuchThing\",\"exists\":false}"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("{\"path\":\"Player\",\"position\":["), std::string::npos) << r.out;
 }
@@ -60,7 +52,7 @@ TEST(CommandLine, EverySceneInTheBuildListLoads) {
       EXPECT_GE(i, 2) << "the menu and the first level must exist";
       break;
     }
-    EXPECT_EQ(r.status, 0) << "scene index " << i << ": " << r.out;
+    EXPECT_EQ(r.exitCode, 0) << "scene index " << i << ": " << r.out;
   }
 }
 
@@ -68,7 +60,7 @@ TEST(CommandLine, UnknownComponentTypeFailsWithFileAndTypeNamed) {
   std::string dir = TempData("badtype");
   std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[{"name":"X","components":[{"type":"Flubber"}]}]})";
   GameRun r = RunGame("--data " + dir + " --headless --scene Level0 --frames 5");
-  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.out.find("scenes/Level0.json"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Flubber"), std::string::npos) << r.out;
 }
@@ -78,7 +70,7 @@ TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
   std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[]})";
   std::ofstream(dir + "/bad.txt") << "0 axis Vertical 1\nlater down Jump\n";
   GameRun r = RunGame("--data " + dir + " --headless --scene Level0 --frames 5 --input " + dir + "/bad.txt");
-  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.out.find("bad.txt:2:"), std::string::npos) << r.out;
 }
 
@@ -88,7 +80,7 @@ TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
                            (fs::temp_directory_path() / "sb_cli_prefs").string();
   GameRun first = RunGame(args);
   GameRun second = RunGame(args);
-  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
   EXPECT_EQ(first.out, second.out);
 }

@@ -14,18 +14,27 @@ namespace {
 std::map<std::string, std::shared_ptr<Texture>>& Cache() { return AssetCache<Texture>::Map(); }
 }  // namespace
 
+bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
+                     std::string& error) {
+  int n = 0;
+  const std::string full = Assets::FullPath(dataPath);
+  unsigned char* data = stbi_load(full.c_str(), &width, &height, &n, 4);
+  if (!data) {
+    error = "cannot read image \"" + dataPath + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    return false;
+  }
+  rgba.assign(data, data + static_cast<size_t>(width) * height * 4);
+  stbi_image_free(data);
+  return true;
+}
+
 std::shared_ptr<Texture> Texture::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  int w = 0, h = 0, n = 0;
-  const std::string full = Assets::FullPath(dataPath);
-  unsigned char* data = stbi_load(full.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    error = "cannot read image \"" + dataPath + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    return nullptr;
-  }
-  auto t = FromPixels(w, h, std::vector<unsigned char>(data, data + static_cast<size_t>(w) * h * 4));
-  stbi_image_free(data);
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  if (!DecodeImageFile(dataPath, w, h, rgba, error)) return nullptr;
+  auto t = FromPixels(w, h, std::move(rgba));
   t->path_ = dataPath;
   cache[dataPath] = t;
   return t;

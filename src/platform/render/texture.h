@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// Decodes a PNG/JPG data file into RGBA8 pixels, top row first; false with `error` naming the file.
+bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
+                     std::string& error);
+
 class Texture {
  public:
   // Same shared texture for the same data path; null with `error` when the file cannot be read.
