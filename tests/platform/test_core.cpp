@@ -92,7 +92,7 @@ TEST_F(CoreTest, SceneWakesEveryObjectBeforeAnyStartAndStartsBeforeFirstUpdate) 
   EXPECT_EQ(IndexOf("Awake z"), -1);
 
   journal.clear();
-  GameObject::Find("Sleeper");  // inactive objects are not found by name
+  EXPECT_EQ(GameObject::Find("Sleeper"), nullptr);  // inactive objects are not found by name
   World::Get().activeScene()->FindByPath("Sleeper")->SetActive(true);
   EXPECT_EQ(journal, (std::vector<std::string>{"Awake z", "OnEnable z"}));
   Frame();
@@ -198,7 +198,8 @@ TEST_F(CoreTest, DelayedCallsRunInDueOrderAndPauseAtTimeScaleZero) {
   EXPECT_TRUE(p->IsInvoking("Ping"));
   Time::timeScale = 0;
   for (int i = 0; i < 30; ++i) Frame();
-  EXPECT_TRUE(journal.empty() || std::count(journal.begin(), journal.end(), "Ping x") == 0);
+  EXPECT_EQ(IndexOf("Ping x"), -1);
+  EXPECT_EQ(IndexOf("Pong x"), -1);
   Time::timeScale = 1;
   for (int i = 0; i < 20; ++i) Frame();
   EXPECT_LT(IndexOf("Ping x"), IndexOf("Pong x"));
