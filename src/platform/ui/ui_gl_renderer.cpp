@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_program.h"
 #include "platform/ui/sprite.h"
 
 namespace engine {
@@ -14,7 +15,8 @@ namespace {
 
 unsigned g_generation = 0;
 
-const char* kVertex = R"(#version 330 core
+// The version line and precision defaults come from GlProgram, for desktop GL and GLES alike.
+const char* kVertex = R"(
 uniform mat4 uProj;
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
@@ -28,30 +30,13 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-precision mediump float;
+const char* kFragment = R"(
 uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
 layout(location = 0) out vec4 outColor;
 void main() { outColor = vColor * texture(uTex, vUV); }
 )";
-
-unsigned Compile(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error(std::string("UI shader: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 unsigned MakeTexture(int w, int h, const unsigned char* rgba) {
   GLuint tex = 0;
@@ -69,26 +54,12 @@ unsigned MakeTexture(int w, int h, const unsigned char* rgba) {
 }  // namespace
 
 bool UIGLRenderer::Init() {
-  if (program_) return true;
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  if (!vs || !fs) return false;
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    Log::Error("UI shader: link failed");
-    glDeleteProgram(program_);
-    program_ = 0;
+  if (program_.valid()) return true;
+  std::string error;
+  if (!program_.Build("UI shader", kVertex, kFragment, error)) {
+    Log::Error(error);
     return false;
   }
-  locProj_ = glGetUniformLocation(program_, "uProj");
-  locTex_ = glGetUniformLocation(program_, "uTex");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ebo_);
@@ -108,8 +79,8 @@ bool UIGLRenderer::Init() {
 }
 
 void UIGLRenderer::Shutdown() {
-  if (!program_) return;
-  glDeleteProgram(program_);
+  if (!program_.valid()) return;
+  program_.Release();
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ebo_);
@@ -117,7 +88,7 @@ void UIGLRenderer::Shutdown() {
   if (!spriteTextures_.empty())
     glDeleteTextures(static_cast<GLsizei>(spriteTextures_.size()), spriteTextures_.data());
   spriteTextures_.clear();
-  program_ = vao_ = vbo_ = ebo_ = fontTexture_ = 0;
+  vao_ = vbo_ = ebo_ = fontTexture_ = 0;
 }
 
 void UIGLRenderer::UploadFont(ImFontAtlas& atlas) {
@@ -139,7 +110,7 @@ unsigned UIGLRenderer::SpriteTexture(Sprite& s) {
 }
 
 void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int height) {
-  if (!program_ || width <= 0 || height <= 0) return;
+  if (!program_.valid() || width <= 0 || height <= 0) return;
   glViewport(0, 0, width, height);
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -148,12 +119,15 @@ void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int he
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_SCISSOR_TEST);
-  glUseProgram(program_);
+  program_.Use();
   const float L = 0, R = static_cast<float>(width), T = 0, B = static_cast<float>(height);
-  const float proj[16] = {2.0f / (R - L), 0, 0, 0, 0, 2.0f / (T - B), 0, 0, 0, 0, -1, 0,
-                          (R + L) / (L - R), (T + B) / (B - T), 0, 1};
-  glUniformMatrix4fv(locProj_, 1, GL_FALSE, proj);
-  glUniform1i(locTex_, 0);
+  Matrix4 proj(0.0f);
+  proj[0][0] = 2.0f / (R - L);
+  proj[1][1] = 2.0f / (T - B);
+  proj[2][2] = -1.0f;
+  proj[3] = Vector4((R + L) / (L - R), (T + B) / (B - T), 0.0f, 1.0f);
+  program_.Set("uProj", proj);
+  program_.Set("uTex", 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);

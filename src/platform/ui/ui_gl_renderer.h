@@ -3,6 +3,8 @@
 // Internal to the UI system; needs a current GL context.
 #include <vector>
 
+#include "platform/render/gl_program.h"
+
 struct ImDrawList;
 struct ImFontAtlas;
 
@@ -14,7 +16,7 @@ class UIGLRenderer {
  public:
   bool Init();
   void Shutdown();
-  bool ready() const { return program_ != 0; }
+  bool ready() const { return program_.valid(); }
   // (Re)uploads the font atlas texture and stores its id as the atlas's TexID.
   void UploadFont(ImFontAtlas& atlas);
   // GL texture for a sprite, uploaded on first use in this context.
@@ -23,8 +25,8 @@ class UIGLRenderer {
   void Draw(const std::vector<ImDrawList*>& lists, int width, int height);
 
  private:
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, fontTexture_ = 0;
-  int locProj_ = -1, locTex_ = -1;
+  GlProgram program_;
+  unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, fontTexture_ = 0;
   unsigned generation_ = 0;
   std::vector<unsigned> spriteTextures_;
 };
