@@ -57,10 +57,10 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 }
 
 SB_REGISTER_COMPONENT(Camera, Component) {
-  t.Field("fieldOfView", &Camera::fieldOfView);
-  t.Field("nearClipPlane", &Camera::nearClipPlane);
-  t.Field("farClipPlane", &Camera::farClipPlane);
-  t.Field("postProcessProfile", &Camera::postProcessProfile);
+  SB_FIELD(fieldOfView);
+  SB_FIELD(nearClipPlane);
+  SB_FIELD(farClipPlane);
+  SB_FIELD(postProcessProfile);
 }
 
 }  // namespace engine

@@ -18,9 +18,9 @@ void MeshRenderer::OnDisable() { List().erase(std::remove(List().begin(), List()
 const std::vector<MeshRenderer*>& MeshRenderer::All() { return List(); }
 
 SB_REGISTER_COMPONENT(MeshRenderer, Component) {
-  t.Field("mesh", &MeshRenderer::mesh);
-  t.Field("material", &MeshRenderer::material);
-  t.Field("castShadows", &MeshRenderer::castShadows);
+  SB_FIELD(mesh);
+  SB_FIELD(material);
+  SB_FIELD(castShadows);
 }
 
 }  // namespace engine

@@ -32,10 +32,10 @@ class MenuProbe : public Component {
   void RunCommand(const std::string& s) { calls.push_back("RunCommand " + s); }
 };
 SB_REGISTER_COMPONENT(MenuProbe, engine::Component) {
-  t.Method("LoadLevel", &MenuProbe::LoadLevel);
-  t.Method("Volume", &MenuProbe::Volume);
-  t.Method("Sensitivity", &MenuProbe::Sensitivity);
-  t.Method("RunCommand", &MenuProbe::RunCommand);
+  SB_METHOD(LoadLevel);
+  SB_METHOD(Volume);
+  SB_METHOD(Sensitivity);
+  SB_METHOD(RunCommand);
 }
 
 const char* kScene = R"({"objects": [
@@ -190,7 +190,7 @@ TEST_F(UIWidgets, BadBindingsAreLoadErrors) {
       {R"({"target": "Menu/Manager", "component": "NoSuchType", "method": "LoadLevel"})", "unknown component type"},
       {R"({"target": "Menu/Nobody", "component": "MenuProbe", "method": "LoadLevel"})", "no object \"Menu/Nobody\""},
       {R"({"target": "Canvas", "component": "MenuProbe", "method": "LoadLevel"})", "has no MenuProbe"},
-      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "cannot take"},
+      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "argument 1 must be an int"},
   };
   for (const Case& c : cases) {
     const std::string scene = R"({"objects": [
