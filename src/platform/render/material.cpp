@@ -43,8 +43,11 @@ bool Material::ReadData(const DataValue& data, const std::string& label, std::st
         ok = false;
         e = "expected an image path or null";
       } else {
-        std::string why;
-        texture = Texture::Load(v.get<std::string>(), why);
+        // The path is checked as every data path is (inside the data folder, a regular file)
+        // before the image decoder opens it.
+        std::string why, full;
+        const std::string path = v.get<std::string>();
+        texture = Assets::Resolve(path, full, why) ? Texture::Load(path, why) : nullptr;
         if (!texture) Log::Error(label + ": texture: " + why + " (the material shows without it)");
       }
     } else if (k == "blend") {
