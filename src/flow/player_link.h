@@ -17,6 +17,8 @@ struct PlayerLink {
   static inline engine::Ref<engine::Transform> body;
   // Its rigid body.
   static inline engine::Ref<engine::Rigidbody> rb;
+  // Hands the player the sword (Sword.Pickup); bound by the sword rig.
+  static inline engine::Hook<void()> pickupSword;
 };
 
 }  // namespace game

@@ -8,6 +8,8 @@ namespace game {
 struct PlayerActions {
   // "Fire1" pressed: PlayerPowers.FireGun.
   static inline engine::Hook<void()> fireGun;
+  // The player died: Sword.RemoveSword.
+  static inline engine::Hook<void()> removeSword;
 };
 
 }  // namespace game
