@@ -6,6 +6,7 @@
 
 namespace engine {
 class GameObject;
+class Transform;
 }
 
 namespace game {
@@ -15,6 +16,8 @@ class Damageable {
   virtual ~Damageable() = default;
   // A hit of `damage` points at world position `damagePos`.
   virtual void Damage(int damage, engine::Vector3 damagePos) = 0;
+  // The ragdoll's torso bone, whose rigid body a hit knocks back; may be null.
+  virtual engine::Transform* GetTorso() = 0;
 
   // The first live component implementing Damageable on the root of `touched`'s
   // hierarchy, or nullptr.
