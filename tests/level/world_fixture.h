@@ -20,15 +20,6 @@ namespace gametest {
 
 class WorldFixture : public sbtest::EngineTest {
  protected:
-  void SetUp() override {
-    sbtest::EngineTest::SetUp();
-    wasHeadless_ = engine::Application::isHeadless;
-  }
-  void TearDown() override {
-    engine::Application::isHeadless = wasHeadless_;
-    sbtest::EngineTest::TearDown();
-  }
-
   // Runs `n` frames of `dt` seconds each.
   static void Frames(int n, float dt = 1.0f / 60.0f) {
     for (int i = 0; i < n; ++i) engine::World::Get().Frame(dt);
@@ -46,9 +37,6 @@ class WorldFixture : public sbtest::EngineTest {
     go->SetActive(true);
     return c;
   }
-
- private:
-  bool wasHeadless_ = false;
 };
 
 }  // namespace gametest

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/application.h"
 #include "platform/core/layers.h"
 #include "platform/core/prefs.h"
@@ -41,6 +42,7 @@ void ResetEngine() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::Random::InitState(1);
+  engine::AudioSystem::Get().SelectBackend(engine::AudioBackend::Device);
   engine::AudioListener::volume = 1.0f;
   engine::Physics::SetGravity(engine::Vector3(0.0f, -9.81f, 0.0f));
   engine::Physics::queriesHitTriggers = false;
