@@ -27,6 +27,7 @@
 #include "platform/render/post_process_profile.h"
 #include "platform/render/quality_settings.h"
 #include "platform/ui/button.h"
+#include "support/engine_fixture.h"
 #include "weapons/gun.h"
 
 using namespace engine;
@@ -79,25 +80,22 @@ SB_REGISTER_COMPONENT(DataWiring, engine::Component) {
 
 namespace {
 
-// A fresh world over a data folder of the test's own files.
-class DataTest : public ::testing::Test {
+// A fresh engine over a data folder of the test's own files.
+class DataTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
-    World::Get().Shutdown();
-    Time::Reset();
+    sbtest::EngineTest::SetUp();
     dir_ = fs::temp_directory_path() / ("sb-data-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "templates");
-    oldData_ = Application::dataPath();
     Application::SetDataPath(dir_.string());
     Assets::ClearCaches();
   }
   void TearDown() override {
-    World::Get().Shutdown();
-    Application::SetDataPath(oldData_);
     Assets::ClearCaches();
     fs::remove_all(dir_);
+    sbtest::EngineTest::TearDown();
   }
   void Write(const std::string& dataPath, const std::string& text) {
     fs::create_directories((dir_ / dataPath).parent_path());
@@ -114,7 +112,6 @@ class DataTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::string oldData_;
 };
 
 const char* kDoor = R"({"name": "Door", "components": [
@@ -322,7 +319,6 @@ TEST_F(DataTest, EveryLoaderRefusesNumbersOutOfRangeNanAndDeepNestingWithAClearE
       EXPECT_NE(err.find(in.expect), std::string::npos) << loaders[i].kind << ": " << err;
     }
   }
-  Layers::ResetDefaults();
 }
 
 TEST_F(DataTest, NumbersThatDoNotFitTheirFieldAreRefusedBeforeAnyCast) {
