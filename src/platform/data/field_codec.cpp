@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -164,6 +165,14 @@ bool ReadAssetPathValue(const DataValue& v, std::string& path, bool& isNull, std
     return false;
   }
   path = j.get<std::string>();
+  // Every asset path named in data is relative to the data folder and stays inside it. This is
+  // the lexical check, for every asset type; loaders that read files also resolve symlinks
+  // (Assets::Resolve).
+  const std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  if (path.empty() || path.find('\0') != std::string::npos || p.is_absolute() || (!p.empty() && *p.begin() == "..")) {
+    err = "asset \"" + path + "\": refused: outside the data folder";
+    return false;
+  }
   return true;
 }
 

@@ -413,6 +413,13 @@ TEST_F(DataTest, DataPathsStayInsideTheDataFolderAndReadOnlyRegularFiles) {
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
     EXPECT_EQ(err.find("root:"), std::string::npos) << err;
   }
+  // Asset fields of every type (clips, sprites, meshes) refuse paths that leave the folder.
+  for (const char* field : {R"({"type": "AudioSource", "clip": "/etc/passwd"})", R"({"type": "Image", "sprite": "../../x.png"})",
+                            R"({"type": "MeshRenderer", "mesh": "meshes/../../../x.obj"})"}) {
+    std::string err;
+    EXPECT_FALSE(Load(std::string(R"({"objects": [{"name": "A", "components": [)") + field + "]}]}", err)) << field;
+    EXPECT_NE(err.find("refused: outside the data folder"), std::string::npos) << err;
+  }
   std::string err;
   Scene* scene = World::Get().ResetToEmptyScene("Bad");
   EXPECT_FALSE(SceneLoader::LoadScene("../../../../../../etc/passwd", *scene, err));
