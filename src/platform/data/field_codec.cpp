@@ -335,11 +335,11 @@ bool ReadReferenceValue(const DataValue& v, LoadContext& ctx, std::string& err, 
         return true;
       }
     }
-    const std::string what = named ? spec.component + " of the field's type" : "component of the field's type";
+    const std::string kind = named ? spec.component : seen == 1 ? "component" : "components";
     if (seen == 0)
-      e = "object \"" + spec.path + "\" has no " + what;
+      e = "object \"" + spec.path + "\" has no " + kind + " of the field's type";
     else
-      e = "object \"" + spec.path + "\" has " + std::to_string(seen) + " " + what + "; index " +
+      e = "object \"" + spec.path + "\" has " + std::to_string(seen) + " " + kind + " of the field's type; index " +
           std::to_string(spec.index) + " is out of range";
     return false;
   });

@@ -156,7 +156,14 @@ struct FieldCodec<std::vector<T>> {
           v.clear();
           v.resize(n);
         },
-        [&v, &ctx](size_t i, const DataValue& e, std::string& inner) { return FieldCodec<T>::Read(v[i], e, ctx, inner); });
+        [&v, &ctx](size_t i, const DataValue& e, std::string& inner) {
+          // The element's place, for references looked up later ("manipulations[1]").
+          const size_t n = ctx.jsonPath.size();
+          ctx.jsonPath += "[" + std::to_string(i) + "]";
+          const bool ok = FieldCodec<T>::Read(v[i], e, ctx, inner);
+          ctx.jsonPath.resize(n);
+          return ok;
+        });
   }
 };
 

@@ -107,14 +107,14 @@ bool FieldCodec<UIEvent>::Read(UIEvent& v, const DataValue& data, LoadContext& c
       return false;
     }
     UICall* target = &call;
-    ctx.Defer([target](const LoadContext& c, std::string& e) {
+    ctx.Defer([target, at](const LoadContext& c, std::string& e) {
       GameObject* go = c.Resolve(target->targetPath);
       if (!go) {
-        e = "no object \"" + target->targetPath + "\"";
+        e = at + "no object \"" + target->targetPath + "\"";
         return false;
       }
       if (!FindComponentByTypeName(go, target->component, target->index)) {
-        e = "object \"" + target->targetPath + "\" has no " + target->component +
+        e = at + "object \"" + target->targetPath + "\" has no " + target->component +
             (target->index > 0 ? " at index " + std::to_string(target->index) : "");
         return false;
       }

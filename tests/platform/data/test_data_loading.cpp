@@ -165,14 +165,14 @@ TEST_F(DataTest, BadReferencesNameWhatIsMissing) {
     const char* field;
     const char* expect;
   } cases[] = {
-      {R"("action": {"object": "Door", "index": 3})", "has 3 component of the field's type; index 3 is out of range"},
+      {R"("action": {"object": "Door", "index": 3})", "action: object \"Door\" has 3 components of the field's type; index 3 is out of range"},
       {R"("mover": {"object": "Door", "component": "DataSpinner"})", "has no DataSpinner"},
       {R"("action": {"object": "Door", "component": "Nope"})", "unknown component type \"Nope\""},
       {R"("action": {"object": "Door", "index": -1})", "index"},
       {R"("action": {"object": "Door", "slot": 1})", "unknown key \"slot\""},
       {R"("action": {"index": 1})", "needs an \"object\""},
       {R"("target": {"object": "Door", "index": 1})", "names no component"},
-      {R"("actions": ["Door", {"object": "Ghost"}])", "actions"},
+      {R"("actions": ["Door", {"object": "Ghost"}])", "actions[1]: no object at path \"Ghost\""},
   };
   for (const Case& c : cases) {
     std::string err;
