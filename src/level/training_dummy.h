@@ -24,8 +24,8 @@ class TrainingDummy : public engine::Component, public Damageable {
   int hp = 150;
   engine::Ref<engine::Transform> torso;              // the body the hits push; jointed at its base
   std::vector<engine::Ref<Manipulate>> actions;      // fired once when it goes down
-  float uprightSpring = 900.0f;                      // torque per unit of lean (sine of the angle)
-  float uprightDamping = 120.0f;                     // torque per rad/s of turning
+  float uprightSpring = 2500.0f;                     // torque per unit of lean (sine of the angle)
+  float uprightDamping = 250.0f;                     // torque per rad/s of turning
 
   void Awake() override;
   void FixedUpdate() override;
