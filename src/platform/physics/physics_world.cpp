@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
@@ -17,14 +16,13 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/detail/world_state.h"
 
 namespace engine::physics_detail {
 
 namespace {
 
 bool g_exists = false;
-
-Handle* HandleOf(const btCollisionObject* o) { return o ? static_cast<Handle*>(o->getUserPointer()) : nullptr; }
 
 btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
   Handle* ha = HandleOf(a);
@@ -100,11 +98,6 @@ int LockMaskOf(const Rigidbody& rb) {
   return rb.constraints | (rb.freezeRotation ? RigidbodyConstraints::FreezeRotation : 0);
 }
 
-template <class T>
-void EraseValue(std::vector<T>& v, const T& x) {
-  v.erase(std::remove(v.begin(), v.end(), x), v.end());
-}
-
 struct WakeCallback : btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject)))
@@ -137,6 +130,8 @@ Side MakeSide(ColliderState* s) {
 }
 
 using Phase = PhysicsWorld::Phase;
+
+JointSig JointSignature(const JointState& js);
 
 void DeliverSide(const Side& self, const Side& other, const std::vector<RawContact>& contacts, float sign,
                  bool trigger, Phase phase) {
@@ -244,6 +239,12 @@ PhysicsWorld::PhysicsWorld() {
     return rb ? rb->velocity() : Vector3(0.0f);
   };
 }
+
+// Out of line, where the Bullet classes are complete (the world itself is never destroyed).
+PhysicsWorld::~PhysicsWorld() = default;
+
+int PhysicsWorld::objectCount() const { return world_ ? world_->getNumCollisionObjects() : 0; }
+int PhysicsWorld::constraintCount() const { return world_ ? world_->getNumConstraints() : 0; }
 
 void PhysicsWorld::OnSceneUnloading(Scene* scene) {
   // The whole scene goes at once: nobody in it is told about contacts ending.
@@ -508,19 +509,6 @@ bool PhysicsWorld::UpdateShape(ColliderState& c) {
   }
   if (c.shape) c.shape->setUserPointer(&c);
   return true;
-}
-
-// World pose of a collider's shape: the object's pose with the (scaled) centre offset.
-static void ColliderWorldPose(const Collider* col, Vector3& pos, Quaternion& rot) {
-  Transform* t = col->transform();
-  pos = t->TransformPoint(col->center);
-  rot = t->rotation();
-}
-
-btTransform PhysicsWorld::BodyFrame(const BodyState& b) {
-  Transform* t = b.rb->transform();
-  const Quaternion r = t->rotation();
-  return ToBt(t->position() + r * b.comOffset, r);
 }
 
 void PhysicsWorld::RebuildBody(BodyState& b) {
@@ -1263,7 +1251,10 @@ void PhysicsWorld::RemoveConstraint(JointState& j) {
   if (j.b) EraseValue(j.b->joints, &j);
 }
 
-JointSig PhysicsWorld::JointSignature(const JointState& js) {
+namespace {
+
+// The fields a constraint is built from; a change rebuilds it.
+JointSig JointSignature(const JointState& js) {
   JointSig s{};
   size_t n = 0;
   auto put = [&](float v) { s[n++] = v; };
@@ -1293,6 +1284,8 @@ JointSig PhysicsWorld::JointSignature(const JointState& js) {
   }
   return s;
 }
+
+}  // namespace
 
 void PhysicsWorld::BuildJoint(JointState& j) {
   RemoveConstraint(j);
@@ -1506,22 +1499,6 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
 
 // ---------------------------------------------------------------------------------------------
 // Contacts and events
-
-ColliderState* PhysicsWorld::ResolveCollider(const btCollisionObject* obj, int childIndex) {
-  Handle* h = HandleOf(obj);
-  if (!h) return nullptr;
-  if (h->kind != Handle::Body) return h->collider;
-  BodyState* b = h->body;
-  const btCollisionShape* shape = obj->getCollisionShape();
-  if (shape && shape->isCompound()) {
-    auto* comp = static_cast<const btCompoundShape*>(shape);
-    if (childIndex >= 0 && childIndex < comp->getNumChildShapes())
-      if (auto* c = static_cast<ColliderState*>(comp->getChildShape(childIndex)->getUserPointer())) return c;
-  } else if (shape) {
-    if (auto* c = static_cast<ColliderState*>(shape->getUserPointer())) return c;
-  }
-  return b->colliders.empty() ? nullptr : b->colliders.front();
-}
 
 void PhysicsWorld::CollectContacts() {
   ++stamp_;
