@@ -3,6 +3,16 @@
 // never includes this header; the physics .cpp files do (with detail/world_state.h for the
 // per-object records and the Bullet types), and tests read its counts. It names Bullet classes
 // only by forward declaration, so it compiles without the Bullet headers.
+//
+// The implementation is split by job:
+//   physics_world.cpp    creation, frame hooks, gravity, which pairs Bullet tests (layers,
+//                        ignored pairs), friction and bounce combining
+//   world_bodies.cpp     bodies: registration, building, field changes, poses
+//   world_colliders.cpp  colliders: registration, ownership, static geometry and triggers
+//   world_shapes.cpp     collider shapes with the object's scale, compound bodies, centre of mass
+//   world_joints.cpp     joint constraints and springs
+//   world_contacts.cpp   contact records and Enter/Stay/Exit events
+//   world_step.cpp       the fixed-step pipeline and interpolation
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -116,25 +126,40 @@ class PhysicsWorld {
   PhysicsWorld();
   ~PhysicsWorld();
   void OnSceneUnloading(Scene* scene);
+
+  // Colliders (world_colliders.cpp).
   void ResolveOwner(ColliderState& c);
   void Attach(ColliderState& c, BodyState* owner);
   void Detach(ColliderState& c);
-  bool UpdateShape(ColliderState& c);  // true when the shape changed
-  void RebuildBody(BodyState& b);
-  void AddBodyToWorld(BodyState& b);
-  void RemoveBodyFromWorld(BodyState& b);
-  void ApplySettings(BodyState& b, bool force);
+  void SyncColliders();
   void SyncStatic(ColliderState& c);
   void PlaceStandalone(ColliderState& c);
   void RemoveStandalone(ColliderState& c);
   void WakeAround(const btCollisionObject* obj);
+  // Shapes (world_shapes.cpp).
+  bool UpdateShape(ColliderState& c);  // true when the shape changed
+  // The body's collision shape from its colliders' (the one collider's own, a compound or an
+  // empty one); sets the centre of mass (the body frame) and the colliders' poses in that frame.
+  btCollisionShape* AssembleShape(BodyState& b);
+  // Bodies (world_bodies.cpp).
+  void RebuildBody(BodyState& b);
+  void AddBodyToWorld(BodyState& b);
+  void RemoveBodyFromWorld(BodyState& b);
+  void ApplySettings(BodyState& b, bool force);
+  void SyncBodies();
+  void SortBodies();
+  // Joints (world_joints.cpp).
   void RemoveConstraint(JointState& j);
   void BuildJoint(JointState& j);
-  void ApplySpring(JointState& j, float dt);
+  void SyncJoints();
+  void ApplySprings();
+  static void ApplySpring(JointState& j);
+  void RemoveBrokenJoints();
+  // Contacts (world_contacts.cpp).
   void DropPairsOf(ColliderState* c, bool deliverExit);
   void CollectContacts();
   void DispatchEvents();
-  void SortBodies();
+  // Step and interpolation (world_step.cpp).
   void SyncInNow();
   static bool Untouched(const BodyState& b);
   static void ResetHistory(BodyState& b);
