@@ -146,10 +146,10 @@ void PhysicsWorld::Step(float dt) {
   DispatchEvents();
 }
 
-// Interpolation. The history is kept in the parent's space, so a moving parent carries the blend with it. Our
-// blended writes (and putting the simulated pose back) are recorded like the step's own writes:
-// every body or collider whose transform version was current before such a pass gets the new
-// version after it, so only changes by someone else count as teleports.
+// Interpolation. The history is kept in the parent's space, so a moving parent carries the blend
+// with it. Our blended writes (and putting the simulated pose back) are recorded like the step's
+// own writes: every body or collider whose transform version was current before such a pass gets
+// the new version after it, so only changes by someone else count as teleports.
 
 void PhysicsWorld::MarkClean() {
   for (auto& bp : bodies_) {
