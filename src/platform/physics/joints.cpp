@@ -4,6 +4,7 @@
 
 #include "platform/data/json.h"
 #include "platform/data/registry.h"
+#include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
