@@ -174,7 +174,8 @@ concept AssetType = requires(const std::string& p, std::string& e) {
   { T::Load(p, e) } -> std::convertible_to<std::shared_ptr<T>>;
 };
 // An asset with `static std::shared_ptr<T> Fallback()` stands in for one that cannot be loaded:
-// the load goes on with the fallback and logs the error (file, JSON path, reason) once.
+// the load goes on with the fallback and logs the error with the field that named it (file,
+// JSON path, reason).
 template <class T>
 concept AssetWithFallback = AssetType<T> && requires {
   { T::Fallback() } -> std::convertible_to<std::shared_ptr<T>>;
