@@ -1,6 +1,6 @@
 #include "platform/render/gl_program.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
@@ -13,6 +13,8 @@ std::string ShaderPrelude(ShaderDialect dialect) {
            "precision highp sampler2DShadow;\n";
   return "#version 330 core\n";
 }
+
+ShaderDialect ContextShaderDialect() { return GlContextIsDesktop() ? ShaderDialect::Core330 : ShaderDialect::Es300; }
 
 namespace {
 GLuint Compile(GLenum kind, const std::string& text, std::string& error) {

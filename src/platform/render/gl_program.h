@@ -12,6 +12,8 @@ enum class ShaderDialect { Core330, Es300 };
 
 // The text a source becomes for a dialect (what is handed to the compiler).
 std::string ShaderPrelude(ShaderDialect dialect);
+// The dialect of the current GL context: GLSL ES 3.00 on OpenGL ES and WebGL 2, else 3.30 core.
+ShaderDialect ContextShaderDialect();
 
 class GlProgram {
  public:
@@ -21,7 +23,7 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   bool Build(const std::string& name, const std::string& vertex, const std::string& fragment, std::string& error,
-             ShaderDialect dialect = ShaderDialect::Core330);
+             ShaderDialect dialect = ContextShaderDialect());
   void Release();
   // Drops the name without deleting it (its context is gone).
   void Forget() {

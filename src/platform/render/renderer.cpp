@@ -1,6 +1,6 @@
 #include "platform/render/renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -94,6 +94,23 @@ struct Target {
   }
 };
 
+// Whether a half-float colour texture can be drawn to. OpenGL 3.3 always can; OpenGL ES 3.0 and
+// WebGL 2 only with EXT_color_buffer_float (or EXT_color_buffer_half_float).
+bool FloatTargetsRenderable() {
+  GLuint tex = 0, fbo = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, 4, 4, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  const bool ok = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &tex);
+  return ok;
+}
+
 struct Plane {
   Vector3 n;
   float d;
@@ -137,6 +154,7 @@ struct Renderer::Impl {
   GLuint whiteTexture = 0;
   Target scene, blurred, aoTarget, finalTarget, shadowMap;
   Target bloom[4];
+  GLenum hdrFormat = GL_RGBA16F;  // the scene and bloom targets; RGBA8 where float targets cannot be drawn to
   std::vector<Vector3> aoKernel;
   Matrix4 prevViewProj{1.0f};
   const Camera* prevCamera = nullptr;
@@ -193,8 +211,13 @@ bool Renderer::Impl::Init(std::string& error) {
                {&bloomDown, &shaders::kBloomDown},
                {&bloomUp, &shaders::kBloomUp},
                {&final, &shaders::kFinal}};
+  // The programs are built in the current context's dialect (GLSL ES 3.00 on OpenGL ES and WebGL 2).
   for (auto& p : progs)
     if (!p.prog->Build(p.src->name, p.src->vertex, p.src->fragment, error)) return false;
+
+  hdrFormat = Renderer::allowFloatTargets && FloatTargetsRenderable() ? GL_RGBA16F : GL_RGBA8;
+  if (hdrFormat != GL_RGBA16F)
+    Log::Info("Renderer: half-float render targets are not available; the scene is drawn in 8-bit colour");
 
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
@@ -398,7 +421,7 @@ bool Renderer::RenderFrame(int width, int height) {
   const QualityPreset& quality = QualitySettings::current();
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
 
-  s.scene.Ensure(width, height, GL_RGBA16F, true);
+  s.scene.Ensure(width, height, s.hdrFormat, true);
   s.finalTarget.Ensure(width, height, GL_RGBA8, false);
 
   Camera* cam = Camera::main();
@@ -663,7 +686,7 @@ bool Renderer::RenderFrame(int width, int height) {
     s.Fullscreen(stats_);
   }
   if (blurOn) {
-    s.blurred.Ensure(width, height, GL_RGBA16F, false);
+    s.blurred.Ensure(width, height, s.hdrFormat, false);
     s.blurred.Bind();
     s.motionBlur.Use();
     glActiveTexture(GL_TEXTURE0);
@@ -685,7 +708,7 @@ bool Renderer::RenderFrame(int width, int height) {
     for (auto& b : s.bloom) {
       bw = std::max(1, bw / 2);
       bh = std::max(1, bh / 2);
-      b.Ensure(bw, bh, GL_RGBA16F, false);
+      b.Ensure(bw, bh, s.hdrFormat, false);
     }
     glActiveTexture(GL_TEXTURE0);
     s.bloom[0].Bind();
@@ -857,5 +880,7 @@ void Renderer::ReleaseGpuResources() {
   impl_->Release();
   impl_->failed = false;
 }
+
+unsigned Renderer::sceneFormat() const { return impl_->ready ? impl_->hdrFormat : 0; }
 
 }  // namespace engine

@@ -46,6 +46,12 @@ class Renderer {
   void RemoveOverlay(int token);
 
   const RendererStats& stats() const { return stats_; }
+  // Whether the scene may be drawn into half-float targets where the context offers them (true);
+  // false draws in 8-bit colour, as on a device without float render targets (tests). Read when
+  // the renderer sets up in a context.
+  static inline bool allowFloatTargets = true;
+  // The scene targets' colour format in use (a GL enum: GL_RGBA16F or GL_RGBA8; 0 before the first frame).
+  unsigned sceneFormat() const;
 
   // Renders and presents at the end of every World frame while a window is open.
   void AttachToWorld();

@@ -1,6 +1,6 @@
 #include "platform/render/texture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 #include <stb_image.h>
 
 #include <map>

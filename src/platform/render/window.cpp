@@ -1,7 +1,7 @@
 #include "platform/render/window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <algorithm>
 
@@ -25,7 +25,12 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     return false;
   }
   SDL_GL_ResetAttributes();
-  if (o.gles) {
+#ifdef __EMSCRIPTEN__
+  const bool gles = true;  // the browser's WebGL 2 is OpenGL ES 3.0
+#else
+  const bool gles = o.gles;
+#endif
+  if (gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -54,7 +59,7 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
   if (!ctx) {
-    error = std::string(o.gles ? "cannot create an OpenGL ES 3.0 context: " : "cannot create an OpenGL 3.3 core context: ") +
+    error = std::string(gles ? "cannot create an OpenGL ES 3.0 context: " : "cannot create an OpenGL 3.3 core context: ") +
             SDL_GetError();
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -62,11 +67,11 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   }
   SDL_GL_MakeCurrent(w, ctx);
   // A driver may hand out an older context than asked for; the renderer needs 3.3.
-  const int needed = o.gles ? 30 : 33;
-  if (epoxy_gl_version() < needed || epoxy_is_desktop_gl() == o.gles) {
-    error = std::string("the driver offers OpenGL ") + (epoxy_is_desktop_gl() ? "" : "ES ") +
-            std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) +
-            (o.gles ? ", ES 3.0 was asked for" : ", the game needs 3.3");
+  const int needed = gles ? 30 : 33;
+  if (GlContextVersion() < needed || GlContextIsDesktop() == gles) {
+    error = std::string("the driver offers OpenGL ") + (GlContextIsDesktop() ? "" : "ES ") +
+            std::to_string(GlContextVersion() / 10) + "." + std::to_string(GlContextVersion() % 10) +
+            (gles ? ", ES 3.0 was asked for" : ", the game needs 3.3");
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -75,7 +80,7 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   window_ = w;
   context_ = ctx;
   fullscreen_ = o.fullscreen;
-  gles_ = o.gles;
+  gles_ = gles;
   ++contextGeneration_;
   SetVSync(o.vsync);
   RefreshSize();
@@ -152,6 +157,9 @@ void Window::SetFullscreen(bool on) {
 bool Window::SetVSync(bool on) {
   vsync_ = on;
   if (!window_) return true;
+#ifdef __EMSCRIPTEN__
+  return true;  // the browser shows a frame per animation frame; there is no swap interval
+#endif
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
     Log::Warning(std::string("Window: swap interval not accepted: ") + SDL_GetError());
     return false;

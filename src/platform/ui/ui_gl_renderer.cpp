@@ -1,6 +1,6 @@
 #include "platform/ui/ui_gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 #include <imgui.h>
 
 #include <cstddef>
@@ -51,6 +51,17 @@ unsigned MakeTexture(int w, int h, const unsigned char* rgba) {
   return tex;
 }
 
+// The vertex attributes read from vertex `first` of the bound buffer on. A draw list of more than
+// 64k vertices starts its later commands at a vertex offset; OpenGL ES 3.0 and WebGL 2 have no
+// base-vertex draw, so the attributes are moved instead.
+void PointAttributes(unsigned first) {
+  const size_t base = static_cast<size_t>(first) * sizeof(ImDrawVert);
+  auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+}
+
 }  // namespace
 
 bool UIGLRenderer::Init() {
@@ -69,10 +80,7 @@ bool UIGLRenderer::Init() {
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  PointAttributes(0);
   glBindVertexArray(0);
   generation_ = ++g_generation;
   return true;
@@ -138,6 +146,8 @@ void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int he
                  list->VtxBuffer.Data, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * sizeof(ImDrawIdx),
                  list->IdxBuffer.Data, GL_STREAM_DRAW);
+    unsigned pointedAt = 0;
+    PointAttributes(0);
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
       if (cmd.UserCallback || cmd.ElemCount == 0) continue;
       const float x0 = std::max(cmd.ClipRect.x, 0.0f), y0 = std::max(cmd.ClipRect.y, 0.0f);
@@ -145,10 +155,13 @@ void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int he
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<int>(x0), static_cast<int>(B - y1), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
-                               static_cast<GLint>(cmd.VtxOffset));
+      if (cmd.VtxOffset != pointedAt) {
+        pointedAt = cmd.VtxOffset;
+        PointAttributes(pointedAt);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
     }
   }
   glBindVertexArray(0);

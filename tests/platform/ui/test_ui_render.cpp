@@ -160,6 +160,21 @@ TEST_F(UIRender, CanvasesDrawInSortOrder) {
   EXPECT_EQ(Lit(px, 0, 0, kW, kH), 0);
 }
 
+// A draw list of more than 64k vertices goes on at a vertex offset (16-bit indices); OpenGL ES 3.0
+// and WebGL 2 have no base-vertex draw, so the renderer must move its attributes instead.
+TEST_F(UIRender, DrawListPastSixtyFourThousandVerticesDrawsItsLastShapes) {
+  const int token = UISystem::AddOverlay([](UIPainter& p) {
+    for (int i = 0; i < 20000; ++i) p.FillRect({static_cast<float>(i % 8), 0, 1, 1}, {0, 0, 1, 1});  // blue, top-left
+    p.FillRect({kW / 2.0f, kH / 2.0f, kW / 4.0f, kH / 4.0f}, {1, 0, 0, 1});
+    p.FillRect({0, kH - 20.0f, 20, 20}, {1, 0, 0, 1});
+  });
+  const auto px = Draw();
+  UISystem::RemoveOverlay(token);
+  EXPECT_EQ(Lit(px, kW / 2 + 2, kH / 2 + 2, kW * 3 / 4 - 2, kH * 3 / 4 - 2), (kW / 4 - 4) * (kH / 4 - 4));
+  EXPECT_EQ(Lit(px, 2, kH - 18, 18, kH - 2), 16 * 16);
+  EXPECT_EQ(Lit(px, 0, 0, kW, kH / 2), 0) << "nothing red lands among the first shapes";
+}
+
 TEST_F(UIRender, MissingFontFallsBackToTheBuiltInFontWithALogLine) {
   UIFont::fontFileOverride = "/nonexistent/font.ttf";
   std::vector<std::string> lines;
