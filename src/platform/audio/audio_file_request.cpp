@@ -45,7 +45,7 @@ struct AudioFileRequest::State {
 
 namespace {
 
-// One background thread reads and decodes requested files in order.
+// One background thread reads and decodes requested files in order (in the browser, the caller's).
 class RequestWorker {
  public:
   ~RequestWorker() {
@@ -57,6 +57,11 @@ class RequestWorker {
     if (thread_.joinable()) thread_.join();
   }
   void Push(std::function<void()> job) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The web build has no threads: the file (already in memory) is read and decoded at once.
+    job();
+    return;
+#endif
     std::lock_guard<std::mutex> lock(m_);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     jobs_.push_back(std::move(job));

@@ -1,7 +1,14 @@
 #include "platform/audio/audio_voice.h"
 
 #include <AL/al.h>
+#ifdef __EMSCRIPTEN__
+// Emscripten's OpenAL has no alext.h; the radius is set only where AL_EXT_SOURCE_RADIUS is present.
+#ifndef AL_SOURCE_RADIUS
+#define AL_SOURCE_RADIUS 0x1031
+#endif
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>

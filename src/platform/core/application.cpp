@@ -1,7 +1,11 @@
 #include "platform/core/application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +13,9 @@
 
 #include "platform/core/log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace engine {
 namespace {
@@ -45,6 +51,12 @@ bool Application::OpenURL(const std::string& url) {
     return false;
   }
   if (urlOpener) return urlOpener(url);
+#ifdef __EMSCRIPTEN__
+  // In the browser: a new tab that cannot reach back into the game's page (with "noopener" the
+  // browser tells nothing back, not even whether a pop-up blocker stopped it).
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  return true;
+#else
   // Started directly with an argument vector: the address is never read by a shell.
   std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
@@ -54,6 +66,7 @@ bool Application::OpenURL(const std::string& url) {
     return false;
   }
   return true;
+#endif
 }
 
 }  // namespace engine

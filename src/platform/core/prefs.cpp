@@ -16,7 +16,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/float_text.h"
 #include "platform/core/log.h"
+#include "platform/core/storage_sync.h"
 
 namespace engine {
 namespace {
@@ -71,6 +73,7 @@ bool MoveAside(const fs::path& file) {
     return false;
   }
   Log::Warning("Prefs: " + file.string() + " was damaged; kept as " + target + ", starting fresh preferences");
+  SyncStoredFiles();
   return true;
 }
 
@@ -139,6 +142,9 @@ void Prefs::SetFolder(const std::string& dir) {
 }
 
 std::string Prefs::DefaultFolder() {
+#ifdef __EMSCRIPTEN__
+  return kWebStorageFolder;  // mounted from IndexedDB by the page
+#endif
   std::string own = Env("SWIFTBLADE_PREFS_DIR");
   if (!own.empty()) return own;
   // Relative XDG paths are invalid and ignored, as the XDG base directory rules say.
@@ -229,16 +235,10 @@ float Prefs::GetFloat(const std::string& key, float def) {
   if (it == S().values.end()) return def;
   const std::string& text = it->second;
   float value = 0.0f;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return (ec == std::errc() && end == text.data() + text.size()) ? value : def;
+  return ParseFloat(text, value) ? value : def;
 }
 
-void Prefs::SetFloat(const std::string& key, float value) {
-  // Shortest text that reads back to the same float, independent of the locale.
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  SetString(key, std::string(buffer, ec == std::errc() ? end : buffer));
-}
+void Prefs::SetFloat(const std::string& key, float value) { SetString(key, FormatFloat(value)); }
 
 void Prefs::DeleteKey(const std::string& key) {
   Touch();
@@ -265,6 +265,7 @@ void Prefs::Flush() {
   if (WriteAtomically(FilePath(), text, error)) {
     s.dirty = false;
     s.lastWriteFailed = false;
+    SyncStoredFiles();
     return;
   }
   // Stay dirty so the next frame retries; report once per failure streak.

@@ -12,7 +12,8 @@ class Prefs {
   // Switches to another folder (tests, --prefs DIR). Pending changes are first
   // written to the old folder; the new one is read on the next access.
   static void SetFolder(const std::string& dir);
-  // $SWIFTBLADE_PREFS_DIR, else $XDG_DATA_HOME/swiftblade, else $HOME/.local/share/swiftblade.
+  // $SWIFTBLADE_PREFS_DIR, else $XDG_DATA_HOME/swiftblade, else $HOME/.local/share/swiftblade; in the
+  // browser the IndexedDB-backed folder (storage_sync.h).
   static std::string DefaultFolder();
   static std::string Folder();    // the folder in use
   static std::string FilePath();  // <folder>/prefs.json

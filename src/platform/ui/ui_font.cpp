@@ -1,6 +1,5 @@
 #include "platform/ui/ui_font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/ui/font_source.h"
 
 namespace engine {
 namespace {
@@ -24,7 +24,7 @@ struct FontState {
   std::string file;
   int faceIndex = 0;
   std::vector<unsigned char> data;
-  FcCharSet* charset = nullptr;  // coverage of the font file (owned copy)
+  std::unique_ptr<FontCoverage> coverage;  // code points of the font file
   std::unique_ptr<ImFontAtlas> atlas;
   std::vector<ImFont*> fonts;
   std::set<unsigned> have, pending, unavailable;
@@ -38,7 +38,7 @@ FontState& F() {
 bool Covers(const FontState& s, unsigned cp) {
   if (cp > 0xFFFF) return false;  // ImWchar is 16-bit in this ImGui build
   if (s.fallback) return cp >= 0x20 && cp < 0x7F;
-  return s.charset && FcCharSetHasChar(s.charset, cp);
+  return s.coverage && s.coverage->Has(cp);
 }
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
@@ -46,62 +46,6 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !out.empty();
-}
-
-// Asks fontconfig for a font covering the sample CJK text; fills file, index and coverage.
-bool FindFont(FontState& s) {
-  if (!FcInit()) return false;
-  auto tryPattern = [&](FcPattern* pat) -> bool {
-    FcCharSet* need = FcCharSetCreate();
-    for (unsigned cp : {0x7A7Au, 0x5251u, 0x8DF3u}) FcCharSetAddChar(need, cp);  // 空 剑 跳
-    FcPatternAddCharSet(pat, FC_CHARSET, need);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    bool ok = false;
-    if (match) {
-      FcChar8* file = nullptr;
-      FcCharSet* cs = nullptr;
-      int index = 0;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-          FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetIsSubset(need, cs)) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        s.file = reinterpret_cast<const char*>(file);
-        s.faceIndex = index;
-        s.charset = FcCharSetCopy(cs);
-        ok = true;
-      }
-      FcPatternDestroy(match);
-    }
-    FcCharSetDestroy(need);
-    FcPatternDestroy(pat);
-    return ok;
-  };
-  for (const std::string& family : UIFont::preferredFamilies) {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (tryPattern(pat)) return true;
-  }
-  // Any font with the glyphs.
-  return tryPattern(FcPatternCreate());
-}
-
-// Coverage of an explicitly named file, read through fontconfig's scanner.
-bool ScanFile(FontState& s, const std::string& path) {
-  if (!FcInit()) return false;
-  int count = 0;
-  FcPattern* pat = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
-  if (!pat) return false;
-  FcCharSet* fileCs = nullptr;
-  bool ok = FcPatternGetCharSet(pat, FC_CHARSET, 0, &fileCs) == FcResultMatch;
-  if (ok) {
-    s.file = path;
-    s.faceIndex = 0;
-    s.charset = FcCharSetCopy(fileCs);
-  }
-  FcPatternDestroy(pat);
-  return ok;
 }
 
 void BuildRanges(FontState& s) {
@@ -159,11 +103,17 @@ void UIFont::Init() {
   s = FontState();
   s.atlas = std::make_unique<ImFontAtlas>();
   bool found = false;
+  FontChoice choice;
   if (!fontFileOverride.empty()) {
-    found = ScanFile(s, fontFileOverride);
+    found = ScanFontFile(fontFileOverride, choice);
     if (!found) Log::Warning("UI font: cannot read \"" + fontFileOverride + "\"");
   } else {
-    found = FindFont(s);
+    found = FindUIFont(preferredFamilies, choice);
+  }
+  if (found) {
+    s.file = choice.file;
+    s.faceIndex = choice.faceIndex;
+    s.coverage = std::move(choice.coverage);
   }
   if (found && !ReadFile(s.file, s.data)) {
     Log::Warning("UI font: cannot read \"" + s.file + "\"");
@@ -171,8 +121,7 @@ void UIFont::Init() {
   }
   s.fallback = !found;
   if (s.fallback) {
-    if (s.charset) FcCharSetDestroy(s.charset);
-    s.charset = nullptr;
+    s.coverage.reset();
     s.file.clear();
     Log::Warning("UI font: no CJK-capable font found (install fonts-wqy-microhei); using the built-in font");
   } else {
@@ -192,9 +141,7 @@ void UIFont::Init() {
 }
 
 void UIFont::Shutdown() {
-  FontState& s = F();
-  if (s.charset) FcCharSetDestroy(s.charset);
-  s = FontState();
+  F() = FontState();
 }
 
 bool UIFont::initialized() { return F().initialized; }

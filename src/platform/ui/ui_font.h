@@ -1,5 +1,5 @@
 #pragma once
-// The UI's font atlas: a CJK-capable font found through fontconfig (WenQuanYi Micro Hei first),
+// The UI's font atlas: a CJK-capable font (WenQuanYi Micro Hei first; see font_source.h),
 // baked at a few pixel sizes. Glyphs are baked on demand: every string the UI draws is checked,
 // and code points the font has but the atlas lacks are added at the next rebuild, so any text
 // the game shows ("空", "二段跳", "倒带", "剑", ...) renders without baking whole CJK ranges.

@@ -1,0 +1,7 @@
+#include "platform/core/storage_sync.h"
+
+namespace engine {
+
+void SyncStoredFiles() {}  // written straight to the disk
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Where the UI font comes from and which code points it has: fontconfig on the desktop
+// (font_source_desktop.cpp); in the browser, which has no fontconfig, the font file bundled with
+// the web build's data, read with stb_truetype (font_source_web.cpp).
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FontCoverage {
+ public:
+  virtual ~FontCoverage() = default;
+  virtual bool Has(unsigned codepoint) const = 0;
+};
+
+struct FontChoice {
+  std::string file;
+  int faceIndex = 0;
+  std::unique_ptr<FontCoverage> coverage;
+};
+
+// A font that covers CJK text, the first of `families` that does if any; false when none does.
+bool FindUIFont(const std::vector<std::string>& families, FontChoice& out);
+// The first face of a named font file and its coverage; false when it is no readable font.
+bool ScanFontFile(const std::string& path, FontChoice& out);
+
+}  // namespace engine
