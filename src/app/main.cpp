@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "app/object_report.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/main_loop.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
@@ -22,6 +22,7 @@
 #include "platform/input/input_devices.h"
 #include "platform/ui/ui_system.h"
 #include "platform/input/input_script.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -47,6 +48,7 @@ struct Options {
   bool vsync = true;
   int width = 1280;
   int height = 720;
+  int quality = -1;  // -1: the default preset
 };
 
 void Usage() {
@@ -54,7 +56,7 @@ void Usage() {
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
                "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
                "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n"
-               "                  [--touch]\n");
+               "                  [--touch] [--quality N]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -111,6 +113,13 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       const char* v = value("a folder");
       if (!v) return false;
       o.prefsDir = v;
+    } else if (a == "--quality") {
+      if (!number(value("a quality level"), n)) return false;
+      if (n < 0 || n > QualitySettings::kMaxLevel || n != static_cast<int>(n)) {
+        std::fprintf(stderr, "swiftblade: --quality expects a level from 0 to %d\n", QualitySettings::kMaxLevel);
+        return false;
+      }
+      o.quality = static_cast<int>(n);
     } else if (a == "--touch") {
       o.touch = true;
     } else if (a == "--screenshot") {
@@ -147,6 +156,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
 }
 
 std::string DefaultDataDir(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+  (void)argv0;
+  return "/data";  // the web build's preloaded data
+#endif
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
@@ -157,37 +170,25 @@ std::string DefaultDataDir(const char* argv0) {
 }
 
 void PrintObjects(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    nlohmann::ordered_json line;
-    line["path"] = path;
-    GameObject* go = World::Get().activeScene()->FindByPath(path);
-    if (!go) go = World::Get().persistentScene()->FindByPath(path);
-    // A one-name path still finds a root object that something re-parented for a while
-    // (the player riding a moving platform).
-    if (!go && path.find('/') == std::string::npos)
-      for (GameObject* candidate : AllLoadedObjects(true))
-        if (candidate->name == path) {
-          go = candidate;
-          break;
-        }
-    if (!go || go->IsDestroyPending()) {
-      line["exists"] = false;
-    } else {
-      Vector3 p = go->transform()->position();
-      Vector3 v = World::bodyVelocity ? World::bodyVelocity(go) : Vector3(0.0f);
-      line["position"] = {p.x, p.y, p.z};
-      line["velocity"] = {v.x, v.y, v.z};
-      line["active"] = go->activeInHierarchy();
-    }
-    std::printf("%s\n", line.dump().c_str());
-  }
+  for (const std::string& path : paths) std::printf("%s\n", app::ObjectReport(path).c_str());
   std::fflush(stdout);
 }
 
-}  // namespace
+using Clock = std::chrono::steady_clock;
 
-int main(int argc, char** argv) {
+// One run of the game: set up by Start, advanced by Step, ended by Finish. It lives in a static
+// because the browser's main loop goes on after main() has returned.
+struct Game {
   Options o;
+  InputScript script;
+  bool hasScript = false;
+  long frame = 0;
+  Clock::time_point last;
+};
+
+// Everything up to the first scene; -1 when the game runs on, else the exit status.
+int Start(Game& g, int argc, char** argv) {
+  Options& o = g.o;
   if (!ParseArgs(argc, argv, o)) return 2;
 
   // Absolute, so file: addresses built from it name the right place.
@@ -245,17 +246,18 @@ int main(int argc, char** argv) {
         100);
   }
 
-  InputScript script;
-  const bool hasScript = !o.inputFile.empty();
-  if (hasScript && !script.LoadFile(o.inputFile, error)) {
+  if (o.quality >= 0) QualitySettings::SetQualityLevel(o.quality);
+  InputScript& script = g.script;
+  g.hasScript = !o.inputFile.empty();
+  if (g.hasScript && !script.LoadFile(o.inputFile, error)) {
     std::fprintf(stderr, "swiftblade: %s\n", error.c_str());
     return 2;
   }
   World& world = World::Get();
   World::Hooks inputHooks;
-  inputHooks.beginFrame = [&] {
+  inputHooks.beginFrame = [&g, &window] {
     window.PumpEvents();
-    if (hasScript) script.ApplyUntil(Time::unscaledTime);
+    if (g.hasScript) g.script.ApplyUntil(Time::unscaledTime);
     InputDevices::BeginFrame(Time::unscaledDeltaTime);
     Input::BeginFrame();
   };
@@ -276,25 +278,43 @@ int main(int argc, char** argv) {
   // A failed load is logged with its file, JSON path and reason; the game falls back to the menu.
   if (!world.LoadSceneNow(name, index, &error) && (o.headless || o.frames >= 0)) return 1;
 
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
-    float dt = static_cast<float>(o.dt);
-    if (!o.headless) {
-      // The frame-rate cap waits out the rest of the frame's budget before measuring it.
-      if (Application::targetFrameRate > 0) {
-        const auto budget = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / Application::targetFrameRate));
-        std::this_thread::sleep_until(last + budget);
-      }
-      const auto now = Clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-    }
-    world.Frame(dt);
-    if (Application::quitRequested()) break;
-  }
+  g.last = Clock::now();
+  return -1;
+}
 
+// One frame; false once the run is over (--frames reached, or the game asked to quit).
+bool Step(Game& g) {
+  const Options& o = g.o;
+  if (o.frames >= 0 && g.frame >= o.frames) return false;
+  float dt = static_cast<float>(o.dt);
+  if (!o.headless) {
+    // The frame-rate cap waits out the rest of the frame's budget before measuring it.
+    if (Application::targetFrameRate > 0) {
+      const auto budget = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(1.0 / Application::targetFrameRate));
+      if (MainLoop::canWait()) {
+        std::this_thread::sleep_until(g.last + budget);
+      } else if (Clock::now() < g.last + budget * 9 / 10) {
+        // The browser calls once per display frame and cannot wait: an early call is let go by
+        // (with a little slack, so a 60 Hz cap on a 60 Hz display skips nothing).
+        return true;
+      }
+    }
+    const auto now = Clock::now();
+    dt = std::chrono::duration<float>(now - g.last).count();
+    g.last = now;
+  }
+  World::Get().Frame(dt);
+  ++g.frame;
+  return !Application::quitRequested();
+}
+
+// Prints, takes the screenshot and shuts everything down; the exit status.
+int Finish(Game& g) {
+  const Options& o = g.o;
+  World& world = World::Get();
+  Window& window = Window::Get();
+  std::string error;
   PrintObjects(o.prints);
   int status = 0;
   if (window.isOpen()) {
@@ -311,6 +331,9 @@ int main(int argc, char** argv) {
       std::printf("render: %s\n", Renderer::Get().stats().ToString().c_str());
     else
       std::printf("render: nothing drawn (headless)\n");
+    const MainLoop::Stats f = MainLoop::FrameStats(false);
+    std::printf("frames: %ld, %.2f ms apart on average (longest %.2f ms), %.2f ms of work each\n", f.frames,
+                f.intervalMs, f.maxIntervalMs, f.workMs);
     std::fflush(stdout);
   }
   const int failed = world.failedLoads();
@@ -323,4 +346,17 @@ int main(int argc, char** argv) {
   Renderer::Get().ReleaseGpuResources();
   window.Close();
   return failed > 0 ? 1 : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static Game game;
+  const int status = Start(game, argc, argv);
+  if (status >= 0) {
+    MainLoop::ReportExit(status);
+    return status;
+  }
+  // On the desktop this returns when the game ends; in the browser at once, the frames going on.
+  return MainLoop::Run([] { return Step(game); }, [] { return Finish(game); });
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "support/run_game.h"
@@ -83,4 +84,35 @@ TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
   EXPECT_EQ(first.out, second.out);
+}
+
+TEST(CommandLine, PrintedRotationShowsTheCameraRigTurn) {
+  const std::string data = std::string(SB_DATA_DIR);
+  const std::string common = "--data " + data + " --headless --scene Level1 --frames 100 --print CameraRig --prefs " +
+                             (fs::temp_directory_path() / "sb_cli_prefs").string();
+  GameRun still = RunGame(common);
+  GameRun turned = RunGame(common + " --input " + data + "/../tests/scripts/level1_turn_only.txt");  // 30 degrees right
+  ASSERT_EQ(still.printed.size(), 1u) << still.out;
+  ASSERT_EQ(turned.printed.size(), 1u) << turned.out;
+  EXPECT_NEAR(still.printed[0]["rotation"][1].get<float>(), 0.0f, 0.01f);
+  EXPECT_NEAR(turned.printed[0]["rotation"][1].get<float>(), 30.0f, 0.5f) << turned.out;
+}
+
+TEST(CommandLine, QualityPresetIsChosenOnTheCommandLine) {
+  // Shadows are drawn on the high preset only.
+  const std::regex shadow("shadow ([0-9]+)");
+  for (auto [level, shadows] : {std::pair{"0", false}, std::pair{"5", true}}) {
+    GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level1 --frames 2 --stats --quality " +
+                        level + " --screenshot " + (fs::temp_directory_path() / "sb_cli_quality.png").string() +
+                        " --prefs " + (fs::temp_directory_path() / "sb_cli_prefs").string());
+    std::smatch m;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, m, shadow)) << r.out;
+    EXPECT_EQ(std::stoi(m[1]) > 0, shadows) << "quality " << level << ": " << r.out;
+  }
+  for (const char* bad : {"6", "-1", "2.5", "high"}) {
+    GameRun r = RunGame(std::string("--headless --frames 1 --quality ") + bad);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.out.find("--quality"), std::string::npos) << r.out;
+  }
 }

@@ -1,0 +1,41 @@
+#include "app/object_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+
+namespace app {
+
+using namespace engine;
+
+std::string ObjectReport(const std::string& path) {
+  nlohmann::ordered_json line;
+  line["path"] = path;
+  GameObject* go = World::Get().activeScene()->FindByPath(path);
+  if (!go) go = World::Get().persistentScene()->FindByPath(path);
+  // A one-name path still finds a root object that something re-parented for a while
+  // (the player riding a moving platform).
+  if (!go && path.find('/') == std::string::npos)
+    for (GameObject* candidate : AllLoadedObjects(true))
+      if (candidate->name == path) {
+        go = candidate;
+        break;
+      }
+  if (!go || go->IsDestroyPending()) {
+    line["exists"] = false;
+  } else {
+    Vector3 p = go->transform()->position();
+    Vector3 v = World::bodyVelocity ? World::bodyVelocity(go) : Vector3(0.0f);
+    line["position"] = {p.x, p.y, p.z};
+    line["velocity"] = {v.x, v.y, v.z};
+    const Vector3 r = go->transform()->eulerAngles();
+    line["rotation"] = {r.x, r.y, r.z};
+    line["active"] = go->activeInHierarchy();
+  }
+  return line.dump();
+}
+
+}  // namespace app
