@@ -8,7 +8,6 @@
 namespace engine {
 namespace {
 
-constexpr double kDeg2RadD = 0.017453292519943295;
 constexpr double kRad2DegD = 57.29577951308232;
 
 // Wraps degrees into [0, 360); float rounding of values just below 360 snaps to 0.

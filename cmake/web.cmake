@@ -1,0 +1,89 @@
+# The web build (emscripten): the libraries under the engine as targets of our own, and
+# sb_web_executable(), which makes the page, its script, the .wasm and the preloaded data.
+#
+# SDL2, Bullet, ImGui and pugixml are the WebAssembly builds of scripts/web/thirdparty.sh, named by
+# the file it writes (SB_WEB_DEPS_FILE); GL (WebGL 2) and OpenAL (on Web Audio) are emscripten's own.
+# The header-only libraries (GLM, nlohmann-json, stb) are Debian's, reached through links to their
+# folders alone so that no host header can be picked up in place of emscripten's.
+
+set(SB_WEB_DEPS_FILE "${CMAKE_BINARY_DIR}/thirdparty.cmake" CACHE FILEPATH
+    "The file scripts/web/thirdparty.sh writes: where the web builds of the libraries are")
+if(NOT EXISTS "${SB_WEB_DEPS_FILE}")
+  message(FATAL_ERROR "No ${SB_WEB_DEPS_FILE}: build the libraries first with "
+                      "scripts/web/thirdparty.sh ${SB_WEB_DEPS_FILE} (./web does it)")
+endif()
+include("${SB_WEB_DEPS_FILE}")
+set(SB_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH
+    "The UI font copied into the web build's data (Debian's fonts-wqy-microhei)")
+if(NOT EXISTS "${SB_WEB_FONT}")
+  message(FATAL_ERROR "No UI font at ${SB_WEB_FONT}: install fonts-wqy-microhei")
+endif()
+
+set(SB_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host_include)
+file(MAKE_DIRECTORY ${SB_HOST_INCLUDE})
+foreach(dir glm nlohmann stb)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing (scripts/deps.sh installs it)")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${SB_HOST_INCLUDE}/${dir} SYMBOLIC)
+endforeach()
+
+# CMake knows no WHOLE_ARCHIVE link feature for emscripten; wasm-ld has the flags.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+# Every object: C++ exceptions are caught (the JSON reader reports errors by throwing).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+include_directories(SYSTEM ${SB_HOST_INCLUDE})
+set(SB_STB_INCLUDE ${SB_HOST_INCLUDE}/stb)
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+add_library(Threads::Threads INTERFACE IMPORTED)  # single-threaded: no SharedArrayBuffer needed
+
+add_library(sb_sdl2 INTERFACE)
+target_include_directories(sb_sdl2 SYSTEM INTERFACE ${SB_WEB_SDL2}/include)
+target_link_libraries(sb_sdl2 INTERFACE ${SB_WEB_SDL2}/lib/libSDL2.a)
+
+add_library(sb_bullet INTERFACE)
+target_include_directories(sb_bullet SYSTEM INTERFACE ${SB_WEB_BULLET}/include/bullet)
+target_link_libraries(sb_bullet INTERFACE ${SB_WEB_BULLET}/lib/libBulletDynamics.a
+                      ${SB_WEB_BULLET}/lib/libBulletCollision.a ${SB_WEB_BULLET}/lib/libLinearMath.a)
+
+add_library(sb_imgui INTERFACE)
+target_include_directories(sb_imgui SYSTEM INTERFACE ${SB_WEB_IMGUI}/include/imgui)
+target_link_libraries(sb_imgui INTERFACE ${SB_WEB_IMGUI}/lib/libimgui.a)
+
+add_library(sb_pugixml INTERFACE)
+target_include_directories(sb_pugixml SYSTEM INTERFACE ${SB_WEB_PUGIXML}/include)
+target_link_libraries(sb_pugixml INTERFACE ${SB_WEB_PUGIXML}/lib/libpugixml.a)
+
+# WebGL 2 is OpenGL ES 3.0: the renderer builds its shaders in the GLSL ES 3.00 form.
+add_library(sb_gl INTERFACE)
+target_link_options(sb_gl INTERFACE -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+add_library(sb_openal INTERFACE)
+target_link_libraries(sb_openal INTERFACE openal)
+
+# The bundled UI font is read with stb_truetype: nothing to link.
+add_library(sb_fonts INTERFACE)
+
+set(SB_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/app/web)
+
+function(sb_web_executable target)
+  set(www ${CMAKE_BINARY_DIR}/www)
+  file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+  set(exports _main _sb_query _sb_scene _sb_ui_targets _sb_set_safe_area _sb_frame_stats _sb_pref _sb_set_pref)
+  list(JOIN exports "," exports)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${www}
+    LINK_DEPENDS "${SB_WEB_PAGE_DIR}/shell.html;${SB_WEB_PAGE_DIR}/page.js;${data_files};${SB_WEB_FONT}")
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
+    -sMINIFY_HTML=0  # Debian's emcc calls htmlmin wrongly; the page is small anyway
+    "-sEXPORTED_FUNCTIONS=[${exports}]" "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]"
+    -lidbfs.js
+    "SHELL:--shell-file ${SB_WEB_PAGE_DIR}/shell.html" "SHELL:--pre-js ${SB_WEB_PAGE_DIR}/page.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+    "SHELL:--preload-file ${SB_WEB_FONT}@/data/fonts/wqy-microhei.ttc")
+endfunction()
