@@ -1,0 +1,246 @@
+// The web build played by touch in headless Chromium (a phone-sized landscape page, 844x390, on
+// SwiftShader's software WebGL 2): the menu's "Level 0" button is tapped, the move stick held
+// forward for two seconds, a drag on the right half turns the view, JUMP is tapped; the game's
+// own queries (the page's --print) must show the player ran forward, turned and jumped. Also: the
+// loading bar filled, Web Audio waited for the first touch, the page is not blank, and a stored
+// preference outlives a reload (IndexedDB).
+//
+//   node tests/web/browser_test.mjs [--www build-web/www] [--shot FILE.png]
+//
+// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, playwright-core or web build, or
+// SB_WEB=0; the reason is printed).
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {
+  SKIP, Skip, findChromium, findWebBuild, launch, loadPlaywright, option, query, repo, serve, waitFor,
+  waitForScene,
+} from './harness.mjs';
+
+const failures = [];
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ` (${detail})` : ''}`);
+  if (!ok) failures.push(what);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Touches on the canvas, in CSS pixels. Each list holds {id, x, y}; `touches` are the fingers
+// down after the event, `changed` the ones it is about.
+async function touch(page, type, touches, changed) {
+  await page.evaluate(({ type, touches, changed }) => {
+    const canvas = document.getElementById('canvas');
+    const make = (t) => new Touch({
+      identifier: t.id, target: canvas, clientX: t.x, clientY: t.y, pageX: t.x, pageY: t.y, screenX: t.x,
+      screenY: t.y, radiusX: 8, radiusY: 8, force: 1,
+    });
+    canvas.dispatchEvent(new TouchEvent(type, {
+      touches: touches.map(make), targetTouches: touches.map(make), changedTouches: changed.map(make),
+      bubbles: true, cancelable: true,
+    }));
+  }, { type, touches, changed });
+}
+
+// Drawable pixels (what the game's queries use) to CSS pixels of the page.
+async function toCss(page) {
+  const k = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { sx: r.width / c.width, sy: r.height / c.height, left: r.left, top: r.top };
+  });
+  return (x, y) => ({ x: k.left + x * k.sx, y: k.top + y * k.sy });
+}
+
+async function waitFrames(page, n) {
+  const first = (await query(page, 'sb_frame_stats', 0)).frames;
+  await waitFor(`${n} frames`, 20000, async () => (await query(page, 'sb_frame_stats', 0)).frames >= first + n);
+}
+
+function yawDelta(from, to) {
+  let d = to - from;
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return d;
+}
+
+// Pixel statistics of a PNG, decoded by the browser itself (a blank page has one colour).
+async function pictureStats(browser, png) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${b64}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const colours = new Set();
+      let sum = 0, sum2 = 0;
+      for (let i = 0; i < px.length; i += 4) {
+        const l = 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+        sum += l;
+        sum2 += l * l;
+        if (colours.size < 5000) colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      }
+      const n = px.length / 4;
+      return { width: c.width, height: c.height, colours: colours.size, lumaStdDev: Math.sqrt(sum2 / n - (sum / n) ** 2) };
+    }, png.toString('base64'));
+  } finally {
+    await page.close();
+  }
+}
+
+async function run() {
+  if (process.env.SB_WEB === '0') throw new Skip('the web lane is switched off (SB_WEB=0)');
+  const www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
+  const shot = path.resolve(option('--shot', path.join(path.dirname(www), 'browser-test.png')));
+  const executablePath = findChromium();
+  const playwright = await loadPlaywright();
+  const { server, url } = await serve(www);
+  const browser = await launch(playwright, executablePath);
+  try {
+    const context = await browser.newContext({
+      viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
+    });
+    const page = await context.newPage();
+    const logs = [];
+    page.on('console', (m) => logs.push(m.text()));
+    page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
+    const started = Date.now();
+    await page.goto(url);
+    await waitForScene(page, 'Menu');
+    console.log(`page loaded and the menu runs after ${((Date.now() - started) / 1000).toFixed(1)} s`);
+
+    const gl = await page.evaluate(() => {
+      const c = document.createElement('canvas').getContext('webgl2');
+      return c ? c.getParameter(c.VERSION) : null;
+    });
+    check(!!gl, 'the browser offers WebGL 2', gl || 'none');
+    check(logs.some((l) => /Window: emscripten, OpenGL OpenGL ES 3\.0/.test(l)), 'the game runs on an OpenGL ES 3.0 (WebGL 2) context');
+    check(logs.some((l) => l.includes('UI font: /data/fonts/wqy-microhei.ttc')), 'the bundled UI font is used');
+    const loading = await page.evaluate(() => ({
+      fill: document.getElementById('bar-fill').style.width,
+      hidden: document.getElementById('loading').classList.contains('hidden'),
+    }));
+    check(loading.fill === '100%' && loading.hidden, 'the loading bar filled and went away', JSON.stringify(loading));
+    const audioBefore = await page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
+
+    // The menu: "Level 0" is found by its text, tapped with a real (trusted) touch.
+    const toPage = await toCss(page);
+    const menu = await query(page, 'sb_ui_targets');
+    const level0 = menu.widgets.find((w) => /^Level 0\b/.test(w.text));
+    check(!!level0, 'the menu has a "Level 0" button', menu.widgets.map((w) => w.text).join(' | '));
+    if (!level0) return;
+    const [bx, by, bw, bh] = level0.rect;
+    const tapAt = toPage(bx + bw / 2, by + bh / 2);
+    await page.touchscreen.tap(tapAt.x, tapAt.y);
+    await waitForScene(page, 'Level0', 60000);
+    await sleep(1000);  // the player lands and settles
+
+    const audio = await page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
+    check(audio.length > 0 && audio.every((s) => s === 'running'), 'Web Audio runs after the first touch',
+          `before ${JSON.stringify(audioBefore)}, after ${JSON.stringify(audio)}`);
+
+    const start = await query(page, 'sb_query', 'Player');
+    const rigStart = await query(page, 'sb_query', 'CameraRig');
+    check(start.position !== undefined, 'the player exists', JSON.stringify(start));
+    const yaw0 = rigStart.rotation[1];
+    const forward = [Math.sin((yaw0 * Math.PI) / 180), Math.cos((yaw0 * Math.PI) / 180)];
+
+    // Move stick: a finger down in the stick zone, pushed up past the stick's reach, held 2 s.
+    let targets = await query(page, 'sb_ui_targets');
+    const [zx, zy, zw, zh] = targets.touch.stickZone;
+    const stick = toPage(zx + zw * 0.5, zy + zh * 0.6);
+    await touch(page, 'touchstart', [{ id: 1, ...stick }], [{ id: 1, ...stick }]);
+    await sleep(150);
+    const pushed = { id: 1, x: stick.x, y: stick.y - 90 };
+    await touch(page, 'touchmove', [pushed], [pushed]);
+    await sleep(2000);
+    const ran = await query(page, 'sb_query', 'Player');
+    await touch(page, 'touchend', [], [pushed]);
+    targets = await query(page, 'sb_ui_targets');
+    check(targets.touch.shown, 'the on-screen controls show once touched');
+    const dx = ran.position[0] - start.position[0], dz = ran.position[2] - start.position[2];
+    const along = dx * forward[0] + dz * forward[1];
+    check(along > 4, 'holding the stick forward for 2 s ran the player forward', `${along.toFixed(2)} m along the view`);
+    await sleep(500);
+
+    // Look: a finger dragged rightwards across the right half.
+    const [lx, ly, lw, lh] = targets.touch.lookZone;
+    const from = toPage(lx + lw * 0.3, ly + lh * 0.4);
+    await touch(page, 'touchstart', [{ id: 2, ...from }], [{ id: 2, ...from }]);
+    let at = from;
+    for (let i = 1; i <= 8; ++i) {
+      await sleep(60);
+      at = { x: from.x + i * 20, y: from.y };
+      await touch(page, 'touchmove', [{ id: 2, ...at }], [{ id: 2, ...at }]);
+    }
+    await sleep(300);
+    await touch(page, 'touchend', [], [{ id: 2, ...at }]);
+    await sleep(300);
+    const rigTurned = await query(page, 'sb_query', 'CameraRig');
+    const turn = yawDelta(yaw0, rigTurned.rotation[1]);
+    check(turn > 10, 'a drag to the right on the right half turned the view right', `${turn.toFixed(1)} degrees`);
+
+    // JUMP: a short tap on its button.
+    const jump = targets.touch.buttons.find((b) => b.id === 'jump');
+    check(!!jump && jump.shown, 'the JUMP button is on screen', JSON.stringify(jump));
+    if (jump) {
+      const before = await query(page, 'sb_query', 'Player');
+      const j = toPage(jump.centre[0], jump.centre[1]);
+      await touch(page, 'touchstart', [{ id: 3, ...j }], [{ id: 3, ...j }]);
+      // The player reads Jump as held in a frame: like a real tap, the finger stays down for a
+      // few frames (software rendering draws only a few a second).
+      await waitFrames(page, 3);
+      await touch(page, 'touchend', [], [{ id: 3, ...j }]);
+      let highest = before.position[1];
+      const until = Date.now() + 1500;
+      while (Date.now() < until) {
+        highest = Math.max(highest, (await query(page, 'sb_query', 'Player')).position[1]);
+        await sleep(50);
+      }
+      check(highest - before.position[1] > 0.3, 'tapping JUMP made the player jump',
+            `rose ${(highest - before.position[1]).toFixed(2)} m from ${JSON.stringify(before)}`);
+    }
+
+    // The picture: written for people to look at, and checked not to be blank.
+    const png = await page.screenshot({ path: shot });
+    const stats = await pictureStats(browser, png);
+    check(stats.colours > 50 && stats.lumaStdDev > 5, 'the screenshot is not blank',
+          `${stats.width}x${stats.height}, ${stats.colours} colours, luma spread ${stats.lumaStdDev.toFixed(1)}; ${shot}`);
+
+    // Stored preferences: written, copied to IndexedDB, read again after a reload.
+    const mark = `kept-${Date.now()}`;
+    const copies = await page.evaluate(() => Module.sbStorageCopies);
+    await page.evaluate((v) => Module.ccall('sb_set_pref', null, ['string', 'string'], ['browserTest', v]), mark);
+    // Written at the end of the next frame, then copied to IndexedDB.
+    await waitFor('the preference to reach IndexedDB', 20000,
+                  () => page.evaluate((n) => Module.sbStorageCopies > n && Module.sbStorageIdle(), copies));
+    await page.reload();
+    await waitForScene(page, 'Menu');
+    const kept = await query(page, 'sb_pref', 'browserTest');
+    check(kept === mark, 'a stored preference outlives a page reload', `read back "${kept}"`);
+
+    const errors = logs.filter((l) => /page error|\[error\]|Aborted|exception/i.test(l));
+    check(errors.length === 0, 'no errors in the page', errors.slice(0, 5).join(' | '));
+    if (failures.length) console.log(`page log:\n  ${logs.slice(-40).join('\n  ')}`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+try {
+  await run();
+} catch (e) {
+  if (e instanceof Skip) {
+    console.log(`SKIPPED: ${e.message}`);
+    process.exit(SKIP);
+  }
+  console.log(`FAIL ${e.stack || e}`);
+  failures.push(String(e));
+}
+console.log(failures.length ? `${failures.length} check(s) failed: ${failures.join('; ')}` : 'all checks passed');
+process.exit(failures.length ? 1 : 0);
