@@ -2,8 +2,8 @@
 // SwiftShader's software WebGL 2): the menu's "Level 0" button is tapped, the move stick held
 // forward for two seconds, a drag on the right half turns the view, JUMP is tapped; the game's
 // own queries (the page's --print) must show the player ran forward, turned and jumped. Also: the
-// loading bar filled, Web Audio waited for the first touch, the page is not blank, and a stored
-// preference outlives a reload (IndexedDB).
+// loading bar filled, Web Audio waited for the first touch, the page is not blank, a stored
+// preference outlives a reload (IndexedDB), and keyboard, mouse and a gamepad play too.
 //
 //   node tests/web/browser_test.mjs [--www build-web/www] [--shot FILE.png]
 //
@@ -89,6 +89,70 @@ async function pictureStats(browser, png) {
     }, png.toString('base64'));
   } finally {
     await page.close();
+  }
+}
+
+// Keyboard, mouse and a gamepad on a desktop-like page that opens Level0 from its address
+// (?scene=Level0). The pad is a stand-in for the browser's Gamepad API with the standard
+// mapping; like a real one, its sticks report a little noise at rest.
+async function keyboardMouseAndPad(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1 });
+  await context.addInitScript(() => {
+    const pad = {
+      id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+      axes: [0.01, 0.01, 0.01, 0.01], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    };
+    window.standInPad = pad;
+    navigator.getGamepads = () => [pad, null, null, null];
+  });
+  const page = await context.newPage();
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  try {
+    await page.goto(`${url}?scene=Level0`);
+    await waitForScene(page, 'Level0');
+    await sleep(1000);
+    check(logs.some((l) => l.includes('Gamepad connected')), 'the gamepad is connected', logs.filter((l) => /Gamepad/.test(l)).join(' | '));
+    const where = async () => ({ p: (await query(page, 'sb_query', 'Player')).position, yaw: (await query(page, 'sb_query', 'CameraRig')).rotation[1] });
+    const pad = (change) => page.evaluate((c) => {
+      Object.assign(window.standInPad.axes, c);
+      window.standInPad.timestamp++;
+    }, change);
+
+    let before = await where();
+    await page.keyboard.down('KeyW');
+    await sleep(1000);
+    await page.keyboard.up('KeyW');
+    await sleep(300);
+    let after = await where();
+    check(after.p[2] - before.p[2] > 2, 'W runs forward', `${(after.p[2] - before.p[2]).toFixed(2)} m`);
+
+    before = after;
+    await page.mouse.move(300, 200);
+    for (let i = 1; i <= 10; ++i) {
+      await page.mouse.move(300 + i * 20, 200);
+      await sleep(40);
+    }
+    await sleep(300);
+    after = await where();
+    check(yawDelta(before.yaw, after.yaw) > 5, 'moving the mouse right turns the view right', `${yawDelta(before.yaw, after.yaw).toFixed(1)} degrees`);
+
+    // A resting stick's noise: SDL takes an axis's first reported change as its centre.
+    await pad({ 0: 0.02, 1: 0.02, 2: 0.02, 3: 0.02 });
+    await sleep(300);
+    before = await where();
+    await pad({ 1: -1 });  // left stick up
+    await sleep(1000);
+    await pad({ 1: 0.01, 2: 1 });  // let go; right stick right
+    await sleep(500);
+    await pad({ 2: 0.01 });
+    await sleep(300);
+    after = await where();
+    const moved = Math.hypot(after.p[0] - before.p[0], after.p[2] - before.p[2]);
+    check(moved > 2, 'the gamepad\'s left stick runs', `${moved.toFixed(2)} m`);
+    check(yawDelta(before.yaw, after.yaw) > 5, 'the gamepad\'s right stick turns the view', `${yawDelta(before.yaw, after.yaw).toFixed(1)} degrees`);
+  } finally {
+    await context.close();
   }
 }
 
@@ -205,6 +269,17 @@ async function run() {
             `rose ${(highest - before.position[1]).toFixed(2)} m from ${JSON.stringify(before)}`);
     }
 
+    // The safe area: the page reads env(safe-area-inset-*) from a probe element on resizes and
+    // hands it to the touch controls. A notch on the left and a home bar are stood in for here.
+    await page.addStyleTag({ content: '#safe-area { padding: 0 0 21px 47px !important; }' });
+    await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+    const inset = await waitFor('the touch controls to move inside the safe area', 10000, async () => {
+      const t = await query(page, 'sb_ui_targets');
+      const [x, y, w, h] = t.touch.stickZone;
+      return Math.abs(x - 47) < 1 && Math.abs(y + h - (t.screen[1] - 21)) < 1 ? t.touch.stickZone : false;
+    }).catch((e) => e.message);
+    check(Array.isArray(inset), 'the touch controls keep inside the safe area', JSON.stringify(inset));
+
     // The picture: written for people to look at, and checked not to be blank.
     const png = await page.screenshot({ path: shot });
     const stats = await pictureStats(browser, png);
@@ -222,6 +297,8 @@ async function run() {
     await waitForScene(page, 'Menu');
     const kept = await query(page, 'sb_pref', 'browserTest');
     check(kept === mark, 'a stored preference outlives a page reload', `read back "${kept}"`);
+
+    await keyboardMouseAndPad(browser, url);
 
     const errors = logs.filter((l) => /page error|\[error\]|Aborted|exception/i.test(l));
     check(errors.length === 0, 'no errors in the page', errors.slice(0, 5).join(' | '));
