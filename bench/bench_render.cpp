@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/data/scene_loader.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -74,3 +77,50 @@ static void RenderFrame(benchmark::State& state) {
   World::Get().Shutdown();
 }
 BENCHMARK(RenderFrame)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A shipped level as the player sees it: Level1 at 844x390 (a phone in landscape), one game frame
+// (scripts, physics, audio off) and its picture per iteration, at the low (0) and high (5) quality
+// presets. The same scene, size and presets as the browser's figure (tests/web/bench.mjs), so the
+// two can be compared (docs/perf.md); both render in software here.
+static void Level1Frame(benchmark::State& state) {
+  const int quality = static_cast<int>(state.range(0));
+  Log::SetQuiet(true);
+  Application::SetDataPath(SB_DATA_DIR);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  if (!SceneLoader::InitProjectData(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  WindowOptions wo;
+  wo.width = 844;
+  wo.height = 390;
+  wo.hidden = true;
+  wo.vsync = false;
+  if (!Window::Get().Open(wo, error)) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  QualitySettings::SetQualityLevel(quality);
+  AudioSystem::Get().SelectBackend(AudioBackend::Null);
+  World& world = World::Get();
+  if (!world.LoadSceneNow("Level1", SceneManager::GetBuildIndexByName("Level1"), &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Renderer& renderer = Renderer::Get();
+  for (int i = 0; i < 30; ++i) {  // programs built, targets made, the player settled
+    world.Frame(1.0f / 60.0f);
+    renderer.RenderFrame(844, 390);
+  }
+  renderer.WaitForGpu();
+  for (auto _ : state) {
+    world.Frame(1.0f / 60.0f);
+    renderer.RenderFrame(844, 390);
+    renderer.WaitForGpu();
+  }
+  state.counters["drawCalls"] = renderer.stats().drawCalls;
+  world.Shutdown();
+  QualitySettings::SetQualityLevel(QualitySettings::kMaxLevel);
+}
+BENCHMARK(Level1Frame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
