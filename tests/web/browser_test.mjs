@@ -206,6 +206,9 @@ async function run() {
     const audio = await page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
     check(audio.length > 0 && audio.every((s) => s === 'running'), 'Web Audio runs after the first touch',
           `before ${JSON.stringify(audioBefore)}, after ${JSON.stringify(audio)}`);
+    const playing = await page.evaluate(() => Object.values(AL.contexts || {}).some(
+      (c) => c.audioCtx.currentTime > 0 && Object.values(c.sources).some((src) => src.state === 0x1012 /* AL_PLAYING */)));
+    check(playing, 'the level plays sound through OpenAL on Web Audio');
 
     const start = await query(page, 'sb_query', 'Player');
     const rigStart = await query(page, 'sb_query', 'CameraRig');

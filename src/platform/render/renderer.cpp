@@ -97,6 +97,8 @@ struct Target {
 // Whether a half-float colour texture can be drawn to. OpenGL 3.3 always can; OpenGL ES 3.0 and
 // WebGL 2 only with EXT_color_buffer_float (or EXT_color_buffer_half_float).
 bool FloatTargetsRenderable() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }  // an older error is not this probe's
   GLuint tex = 0, fbo = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
