@@ -1,26 +1,17 @@
 #include "platform/render/render_shaders.h"
 
+#include "platform/render/shader_chunks.h"
+
 namespace engine::shaders {
 
-namespace {
+using chunks::Compose;
 
-const char* kFullscreenVS = R"(
-out vec2 vUv;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
+namespace {
 
 const char* kLitVS = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorldPos;
@@ -28,7 +19,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadowPos;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  mat4 model = InstanceModel();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = transpose(inverse(mat3(model))) * aNormal;
@@ -51,94 +42,32 @@ uniform int uHasTexture;
 uniform vec2 uTiling;
 uniform int uUnlit;
 uniform int uGrid;
-uniform float uGridSize;
 uniform float uSpecular;
-uniform vec3 uLightDir;       // the way the light travels
-uniform vec3 uLightColor;     // linear, times intensity
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform int uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform float uShadowStrength;
-
-float Checker(vec2 p) {
-  vec2 c = floor(p);
-  return mod(c.x + c.y, 2.0);
-}
-float GridLine(vec2 p, float width) {
-  vec2 w = max(fwidth(p), vec2(1e-4));
-  vec2 g = abs(fract(p - 0.5) - 0.5) / w;
-  return (1.0 - min(min(g.x, g.y) / width, 1.0)) * clamp(1.0 - max(w.x, w.y) * 2.0, 0.0, 1.0);
-}
-float ShadowAt(float ndl) {
-  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.0025, 0.0006, ndl);
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-  return mix(1.0, sum / 9.0, uShadowStrength);
-}
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec4 base = uColor;
   if (uHasTexture == 1) {
     vec4 t = texture(uTexture, vUv * uTiling);
-    base *= vec4(pow(t.rgb, vec3(2.2)), t.a);
+    base *= vec4(SrgbToLinear(t.rgb), t.a);
   }
   vec3 albedo = base.rgb;
   vec3 color;
   if (uUnlit == 1) {
     color = albedo + uEmission;
   } else {
-    if (uGrid == 1) {
-      // World-space greybox pattern, projected along the dominant axes of the surface.
-      vec3 w = pow(abs(n), vec3(4.0));
-      w /= (w.x + w.y + w.z);
-      vec3 p = vWorldPos / uGridSize;
-      vec3 q = p * 0.25;
-      float chk = Checker(p.yz) * w.x + Checker(p.xz) * w.y + Checker(p.xy) * w.z;
-      float fine = GridLine(p.yz, 1.0) * w.x + GridLine(p.xz, 1.0) * w.y + GridLine(p.xy, 1.0) * w.z;
-      float major = GridLine(q.yz, 1.5) * w.x + GridLine(q.xz, 1.5) * w.y + GridLine(q.xy, 1.5) * w.z;
-      albedo *= (1.0 - 0.07 * chk) * (1.0 - 0.10 * fine - 0.16 * major);
-      // Walls read a touch cooler than floors, so shapes separate at a glance.
-      albedo *= mix(vec3(0.93, 0.96, 1.0), vec3(1.0), abs(n.y));
-    }
-    float ndl = max(dot(n, -uLightDir), 0.0);
-    float shadow = uShadows == 1 ? ShadowAt(ndl) : 1.0;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 h = normalize(v - uLightDir);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * uSpecular * step(0.0, ndl);
-    color = albedo * (ambient + uLightColor * ndl * shadow) + uLightColor * spec * shadow * ndl + uEmission;
+    if (uGrid == 1) albedo = GreyboxAlbedo(albedo, n, vWorldPos);
+    float shadow = ShadowAt(vShadowPos, SunFacing(n));
+    color = Lighting(albedo, n, vWorldPos, uSpecular, shadow) + uEmission;
   }
-  if (uFog == 1) {
-    float d = length(vWorldPos - uCameraPos);
-    float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-    color = mix(color, uFogColor, f);
-  }
-  fragColor = vec4(color, base.a);
+  fragColor = vec4(ApplyFog(color, length(vWorldPos - uCameraPos)), base.a);
 }
 )";
 
 const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
 uniform mat4 uLightViewProj;
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uLightViewProj * (model * vec4(aPosition, 1.0));
-}
+void main() { gl_Position = uLightViewProj * (InstanceModel() * vec4(aPosition, 1.0)); }
 )";
 
 const char* kShadowFS = R"(
@@ -158,8 +87,7 @@ uniform int uSun;
 uniform vec3 uSunDir;    // toward the sun
 uniform vec3 uSunColor;
 void main() {
-  vec4 p = uInvViewProj * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
-  vec3 dir = normalize(p.xyz / p.w - uCameraPos);
+  vec3 dir = normalize(Unproject(uInvViewProj, vUv, 1.0) - uCameraPos);
   vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uBottom, pow(-dir.y, 0.4));
   if (uSun == 1) {
     float s = max(dot(dir, uSunDir), 0.0);
@@ -197,7 +125,7 @@ void main() {
   vec4 c = vColor * uTint;
   if (uHasTexture == 1) {
     vec4 t = texture(uTexture, vUv);
-    c *= vec4(pow(t.rgb, vec3(2.2)), t.a);
+    c *= vec4(SrgbToLinear(t.rgb), t.a);
   } else {
     c.a *= smoothstep(0.5, 0.15, length(vUv - 0.5));
   }
@@ -233,12 +161,7 @@ uniform vec3 uKernel[12];
 uniform float uRadius;
 uniform float uIntensity;
 uniform vec2 uTexel;
-vec3 ViewPos(vec2 uv) {
-  float d = texture(uDepth, uv).r;
-  vec4 p = uInvProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-  return p.xyz / p.w;
-}
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+vec3 ViewPos(vec2 uv) { return Unproject(uInvProj, uv, texture(uDepth, uv).r); }
 void main() {
   float d = texture(uDepth, vUv).r;
   if (d >= 1.0) { fragColor = vec4(1.0); return; }
@@ -282,9 +205,7 @@ uniform int uSamples;
 uniform vec2 uTexel;
 void main() {
   float d = texture(uDepth, vUv).r;
-  vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-  w /= w.w;
-  vec4 prev = uPrevViewProj * w;
+  vec4 prev = uPrevViewProj * vec4(Unproject(uInvViewProj, vUv, d), 1.0);
   vec2 puv = prev.xy / max(prev.w, 1e-4) * 0.5 + 0.5;
   vec2 vel = (vUv - puv) * uIntensity;
   float len = length(vel);
@@ -309,9 +230,7 @@ uniform sampler2D uSource;
 uniform vec2 uTexel;
 uniform float uThreshold;
 void main() {
-  vec3 c = texture(uSource, vUv + vec2(-0.5, -0.5) * uTexel).rgb + texture(uSource, vUv + vec2(0.5, -0.5) * uTexel).rgb +
-           texture(uSource, vUv + vec2(-0.5, 0.5) * uTexel).rgb + texture(uSource, vUv + vec2(0.5, 0.5) * uTexel).rgb;
-  c *= 0.25;
+  vec3 c = Box4(uSource, vUv, 0.5 * uTexel);
   float b = max(c.r, max(c.g, c.b));
   float knee = uThreshold * 0.5;
   float soft = clamp(b - uThreshold + knee, 0.0, 2.0 * knee);
@@ -326,11 +245,7 @@ in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uSource;
 uniform vec2 uTexel;
-void main() {
-  vec3 c = texture(uSource, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, -1.0) * uTexel).rgb +
-           texture(uSource, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, 1.0) * uTexel).rgb;
-  fragColor = vec4(c * 0.25, 1.0);
-}
+void main() { fragColor = vec4(Box4(uSource, vUv, uTexel), 1.0); }
 )";
 
 const char* kBloomUpFS = R"(
@@ -342,8 +257,7 @@ void main() {
   vec3 c = texture(uSource, vUv).rgb * 4.0;
   c += (texture(uSource, vUv + vec2(-1.0, 0.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, 0.0) * uTexel).rgb +
         texture(uSource, vUv + vec2(0.0, -1.0) * uTexel).rgb + texture(uSource, vUv + vec2(0.0, 1.0) * uTexel).rgb) * 2.0;
-  c += texture(uSource, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, -1.0) * uTexel).rgb +
-       texture(uSource, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+  c += Box4(uSource, vUv, uTexel) * 4.0;
   fragColor = vec4(c / 16.0, 1.0);
 }
 )";
@@ -379,14 +293,10 @@ vec2 Distort(vec2 uv) {
   float f = max(1.0 + uLensK * dot(c, c), 0.05);
   return 0.5 + c * f / uLensScale;
 }
-float AOAt(vec2 uv) {
-  return 0.25 * (texture(uAO, uv + vec2(-0.75, -0.75) * uAOTexel).r + texture(uAO, uv + vec2(0.75, -0.75) * uAOTexel).r +
-                 texture(uAO, uv + vec2(-0.75, 0.75) * uAOTexel).r + texture(uAO, uv + vec2(0.75, 0.75) * uAOTexel).r);
-}
 vec3 Scene(vec2 uv) {
   uv = clamp(uv, vec2(0.0), vec2(1.0));
   vec3 c = texture(uScene, uv).rgb;
-  if (uAOOn == 1) c *= AOAt(uv);
+  if (uAOOn == 1) c *= Box4(uAO, uv, 0.75 * uAOTexel).r;
   if (uBloomOn == 1) c += texture(uBloom, uv).rgb * uBloomIntensity;
   return c;
 }
@@ -410,24 +320,27 @@ void main() {
     float v = clamp(uVigIntensity * pow(r, mix(5.0, 1.2, uVigSmooth)) * 1.4, 0.0, 1.0);
     col = mix(col, uVigColor, v);
   }
-  float dither = (fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) - 0.5) / 255.0;
+  float dither = (Hash(gl_FragCoord.xy) - 0.5) / 255.0;
   fragColor = vec4(clamp(col, 0.0, 1.0) + dither, 1.0);
 }
 )";
 
 }  // namespace
 
-const Source kLit{"lit", kLitVS, kLitFS};
-const Source kShadow{"shadow", kShadowVS, kShadowFS};
-const Source kSky{"sky", kFullscreenVS, kSkyFS};
-const Source kParticle{"particle", kParticleVS, kParticleFS};
+const Source kLit{"lit", Compose({chunks::kInstanceModel, kLitVS}),
+                  Compose({chunks::kColorSpace, chunks::kGreybox, chunks::kShadowLookup, chunks::kLighting, chunks::kFog,
+                           kLitFS})};
+const Source kShadow{"shadow", Compose({chunks::kInstanceModel, kShadowVS}), kShadowFS};
+const Source kSky{"sky", chunks::kFullscreenVertex, Compose({chunks::kUnproject, kSkyFS})};
+const Source kParticle{"particle", kParticleVS, Compose({chunks::kColorSpace, kParticleFS})};
 const Source kLine{"line", kLineVS, kLineFS};
-const Source kAmbientOcclusion{"ambient occlusion", kFullscreenVS, kAmbientOcclusionFS};
-const Source kMotionBlur{"motion blur", kFullscreenVS, kMotionBlurFS};
-const Source kBloomPrefilter{"bloom prefilter", kFullscreenVS, kBloomPrefilterFS};
-const Source kBloomDown{"bloom down", kFullscreenVS, kBloomDownFS};
-const Source kBloomUp{"bloom up", kFullscreenVS, kBloomUpFS};
-const Source kFinal{"final", kFullscreenVS, kFinalFS};
+const Source kAmbientOcclusion{"ambient occlusion", chunks::kFullscreenVertex,
+                               Compose({chunks::kHash, chunks::kUnproject, kAmbientOcclusionFS})};
+const Source kMotionBlur{"motion blur", chunks::kFullscreenVertex, Compose({chunks::kUnproject, kMotionBlurFS})};
+const Source kBloomPrefilter{"bloom prefilter", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomPrefilterFS})};
+const Source kBloomDown{"bloom down", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomDownFS})};
+const Source kBloomUp{"bloom up", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomUpFS})};
+const Source kFinal{"final", chunks::kFullscreenVertex, Compose({chunks::kHash, chunks::kBox4, kFinalFS})};
 
 std::vector<Source> All() {
   return {kLit, kShadow, kSky, kParticle, kLine, kAmbientOcclusion, kMotionBlur, kBloomPrefilter, kBloomDown, kBloomUp, kFinal};
