@@ -20,6 +20,7 @@ void Renderer::Impl::ParticlePass(const FrameView& v, RendererStats& stats) {
   particle.Set("uCamRight", v.camRight);
   particle.Set("uCamUp", v.camUp);
   particle.Set("uTexture", 0);
+  glBindSampler(0, 0);  // a particle's image is not tiled
   for (ParticleSystem* ps : ParticleSystem::All()) {
     if (ps->particles().empty()) continue;
     streamData.clear();

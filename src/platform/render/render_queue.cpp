@@ -116,6 +116,7 @@ void Renderer::Impl::SetMaterial(const Material& m) {
   glActiveTexture(GL_TEXTURE0);
   GLuint tex = m.texture ? m.texture->nativeHandle() : 0;
   glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
+  glBindSampler(0, tex ? repeatSampler : 0);
   lit.Set("uHasTexture", tex ? 1 : 0);
   const BlendMode b = m.effectiveBlend();
   if (b == BlendMode::Opaque) {

@@ -68,6 +68,11 @@ bool Renderer::Impl::Init(std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenSamplers(1, &repeatSampler);
+  glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
   // Ambient-occlusion samples: a hemisphere around +Z, denser near the centre.
   std::minstd_rand rng(7);
@@ -96,12 +101,13 @@ void Renderer::Impl::Release() {
     GLuint bufs[] = {instanceVbo, particleQuadVbo, particleInstanceVbo, lineVbo};
     glDeleteBuffers(4, bufs);
     glDeleteTextures(1, &whiteTexture);
+    glDeleteSamplers(1, &repeatSampler);
     for (RenderTarget* t : targets) t->Release();
   } else {
     for (GlProgram* p : programs) p->Forget();  // names of a lost context: forget them
   }
   for (RenderTarget* t : targets) *t = RenderTarget();
-  emptyVao = instanceVbo = particleVao = particleQuadVbo = particleInstanceVbo = lineVao = lineVbo = whiteTexture = 0;
+  emptyVao = instanceVbo = particleVao = particleQuadVbo = particleInstanceVbo = lineVao = lineVbo = whiteTexture = repeatSampler = 0;
   instanceCapacity = 0;
   ready = false;
   hasPrev = false;

@@ -48,8 +48,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec4 base = uColor;
   if (uHasTexture == 1) {
-    vec4 t = texture(uTexture, vUv * uTiling);
-    base *= vec4(SrgbToLinear(t.rgb), t.a);
+    base *= SampleImage(uTexture, vUv * uTiling);
   }
   vec3 albedo = base.rgb;
   vec3 color;
@@ -124,8 +123,7 @@ uniform vec4 uTint;
 void main() {
   vec4 c = vColor * uTint;
   if (uHasTexture == 1) {
-    vec4 t = texture(uTexture, vUv);
-    c *= vec4(SrgbToLinear(t.rgb), t.a);
+    c *= SampleImage(uTexture, vUv);
   } else {
     c.a *= smoothstep(0.5, 0.15, length(vUv - 0.5));
   }

@@ -76,6 +76,7 @@ bool Renderer::RenderFrame(int width, int height) {
   s.ParticlePass(view, stats_);
   s.LinePass(view, stats_);
   glBindVertexArray(0);
+  glBindSampler(0, 0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

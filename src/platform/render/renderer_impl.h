@@ -76,6 +76,7 @@ struct Renderer::Impl {
   unsigned particleVao = 0, particleQuadVbo = 0, particleInstanceVbo = 0;
   unsigned lineVao = 0, lineVbo = 0;
   unsigned whiteTexture = 0;
+  unsigned repeatSampler = 0;  // materials tile their images; the images themselves clamp
   RenderTarget scene, blurred, aoTarget, finalTarget, shadowMap;
   RenderTarget bloom[4];
   std::vector<Vector3> aoKernel;

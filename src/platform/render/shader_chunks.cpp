@@ -21,6 +21,11 @@ mat4 InstanceModel() { return mat4(aModel0, aModel1, aModel2, aModel3); }
 
 const char* const kColorSpace = R"(
 vec3 SrgbToLinear(vec3 c) { return pow(c, vec3(2.2)); }
+// Images are stored top row first; mesh and particle v runs up from the image's bottom row.
+vec4 SampleImage(sampler2D s, vec2 uv) {
+  vec4 t = texture(s, vec2(uv.x, 1.0 - uv.y));
+  return vec4(SrgbToLinear(t.rgb), t.a);
+}
 )";
 
 const char* const kHash = R"(

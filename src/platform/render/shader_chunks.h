@@ -12,7 +12,8 @@ namespace engine::shaders::chunks {
 extern const char* const kFullscreenVertex;
 // Vertex stage: the per-instance model matrix at locations 3-6; mat4 InstanceModel().
 extern const char* const kInstanceModel;
-// vec3 SrgbToLinear(vec3): decodes texture colours (data is sRGB, lighting is linear).
+// vec3 SrgbToLinear(vec3) (data is sRGB, lighting is linear) and vec4 SampleImage(sampler2D,
+// vec2 uv): an image asset's texel in linear colour, with v running up as mesh UVs do.
 extern const char* const kColorSpace;
 // float Hash(vec2): a cheap per-pixel pseudo-random number in 0..1.
 extern const char* const kHash;
