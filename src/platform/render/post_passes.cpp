@@ -11,11 +11,14 @@
 
 namespace engine {
 
-// SSAO at half resolution into aoTarget; the final pass multiplies it in.
+// SSAO at half resolution into aoTarget, filtered by a depth-aware blur (across, then down, through
+// aoBlurTarget), then multiplied into the scene's colour. Leaves blending off.
 bool Renderer::Impl::AmbientOcclusionPass(const FrameView& v, const QualityPreset& quality, RendererStats& stats) {
   const PostProcessProfile* profile = v.profile;
   if (!(profile && profile->ambientOcclusion.enabled && quality.ambientOcclusion && v.camera)) return false;
-  aoTarget.Ensure(std::max(1, v.width / 2), std::max(1, v.height / 2), GL_R8, false);
+  const int w = std::max(1, v.width / 2), h = std::max(1, v.height / 2);
+  aoTarget.Ensure(w, h, GL_RG16F, false);
+  aoBlurTarget.Ensure(w, h, GL_RG16F, false);
   aoTarget.Bind();
   ao.Use();
   glActiveTexture(GL_TEXTURE0);
@@ -26,8 +29,27 @@ bool Renderer::Impl::AmbientOcclusionPass(const FrameView& v, const QualityPrese
   glUniform3fv(ao.Location("uKernel"), 12, &aoKernel[0].x);
   ao.Set("uRadius", std::max(profile->ambientOcclusion.radius, 0.01f));
   ao.Set("uIntensity", std::max(profile->ambientOcclusion.intensity, 0.0f));
-  ao.Set("uTexel", Vector2(1.0f / v.width, 1.0f / v.height) * 2.0f);
   Fullscreen(stats);
+
+  aoBlur.Use();
+  aoBlur.Set("uAO", 0);
+  const RenderTarget* passes[][2] = {{&aoTarget, &aoBlurTarget}, {&aoBlurTarget, &aoTarget}};
+  for (int i = 0; i < 2; ++i) {
+    passes[i][1]->Bind();
+    glBindTexture(GL_TEXTURE_2D, passes[i][0]->color);
+    glUniform2i(aoBlur.Location("uStep"), i == 0 ? 1 : 0, i == 0 ? 0 : 1);
+    Fullscreen(stats);
+  }
+
+  scene.Bind();
+  aoApply.Use();
+  glBindTexture(GL_TEXTURE_2D, aoTarget.color);
+  aoApply.Set("uAO", 0);
+  aoApply.Set("uAOTexel", Vector2(1.0f / aoTarget.w, 1.0f / aoTarget.h));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+  Fullscreen(stats);
+  glDisable(GL_BLEND);
   return true;
 }
 
@@ -97,10 +119,9 @@ bool Renderer::Impl::BloomPass(const FrameView& v, const QualityPreset& quality,
   return true;
 }
 
-// Lens distortion, chromatic aberration, the AO and bloom composite, colour grading, vignette,
+// Lens distortion, chromatic aberration, the bloom composite, colour grading, vignette,
 // back to sRGB, into finalTarget.
-void Renderer::Impl::FinalPass(const FrameView& v, unsigned colorSource, bool aoOn, bool bloomOn,
-                               RendererStats& stats) {
+void Renderer::Impl::FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RendererStats& stats) {
   const PostProcessProfile* profile = v.profile;
   finalTarget.Bind();
   final.Use();
@@ -108,14 +129,9 @@ void Renderer::Impl::FinalPass(const FrameView& v, unsigned colorSource, bool ao
   glBindTexture(GL_TEXTURE_2D, colorSource);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, bloomOn ? bloom[0].color : whiteTexture);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, aoOn ? aoTarget.color : whiteTexture);
   glActiveTexture(GL_TEXTURE0);
   final.Set("uScene", 0);
   final.Set("uBloom", 1);
-  final.Set("uAO", 2);
-  final.Set("uAOOn", aoOn ? 1 : 0);
-  final.Set("uAOTexel", aoOn ? Vector2(1.0f / aoTarget.w, 1.0f / aoTarget.h) : Vector2(0.0f));
   final.Set("uBloomOn", bloomOn ? 1 : 0);
   final.Set("uBloomIntensity", bloomOn ? profile->bloom.intensity : 0.0f);
   const bool lens = profile && profile->lensDistortion.enabled && profile->lensDistortion.intensity != 0.0f;

@@ -22,6 +22,8 @@ bool Renderer::Impl::Init(std::string& error) {
                {&particle, &shaders::kParticle},
                {&line, &shaders::kLine},
                {&ao, &shaders::kAmbientOcclusion},
+               {&aoBlur, &shaders::kAmbientOcclusionBlur},
+               {&aoApply, &shaders::kAmbientOcclusionApply},
                {&motionBlur, &shaders::kMotionBlur},
                {&bloomPrefilter, &shaders::kBloomPrefilter},
                {&bloomDown, &shaders::kBloomDown},
@@ -89,9 +91,9 @@ bool Renderer::Impl::Init(std::string& error) {
 
 void Renderer::Impl::Release() {
   if (!ready) return;
-  GlProgram* programs[] = {&lit, &shadow, &sky, &particle, &line, &ao, &motionBlur, &bloomPrefilter, &bloomDown,
+  GlProgram* programs[] = {&lit, &shadow, &sky, &particle, &line, &ao, &aoBlur, &aoApply, &motionBlur, &bloomPrefilter, &bloomDown,
                            &bloomUp, &final};
-  RenderTarget* targets[] = {&scene, &blurred, &aoTarget, &finalTarget, &shadowMap,
+  RenderTarget* targets[] = {&scene, &blurred, &aoTarget, &aoBlurTarget, &finalTarget, &shadowMap,
                              &bloom[0], &bloom[1], &bloom[2], &bloom[3]};
   // Only delete when the context these names belong to is still the current one.
   if (generation == Window::contextGeneration() && Window::Get().isOpen()) {

@@ -149,8 +149,13 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Half-size SSAO from the scene's depth: r = ambient light left (1 = open), g = view depth (for
+// the depth-aware blur). Every depth read is one whole texel, and every position is rebuilt at the
+// centre of the texel it was read from. (Reading at a half-size pixel's centre lands exactly
+// between two texels, where rounding picks either side depending on the picture size; a position
+// rebuilt at one place from the depth of another lies off its surface and tilts the normal, and
+// rows of false occlusion follow.)
 const char* kAmbientOcclusionFS = R"(
-in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uDepth;
 uniform mat4 uProj;
@@ -158,16 +163,20 @@ uniform mat4 uInvProj;
 uniform vec3 uKernel[12];
 uniform float uRadius;
 uniform float uIntensity;
-uniform vec2 uTexel;
-vec3 ViewPos(vec2 uv) { return Unproject(uInvProj, uv, texture(uDepth, uv).r); }
+vec3 ViewPosAt(ivec2 texel) {
+  ivec2 size = textureSize(uDepth, 0);
+  texel = clamp(texel, ivec2(0), size - 1);
+  return Unproject(uInvProj, (vec2(texel) + 0.5) / vec2(size), texelFetch(uDepth, texel, 0).r);
+}
 void main() {
-  float d = texture(uDepth, vUv).r;
-  if (d >= 1.0) { fragColor = vec4(1.0); return; }
-  vec3 P = ViewPos(vUv);
-  vec3 dx1 = ViewPos(vUv + vec2(uTexel.x, 0.0)) - P;
-  vec3 dx2 = P - ViewPos(vUv - vec2(uTexel.x, 0.0));
-  vec3 dy1 = ViewPos(vUv + vec2(0.0, uTexel.y)) - P;
-  vec3 dy2 = P - ViewPos(vUv - vec2(0.0, uTexel.y));
+  ivec2 size = textureSize(uDepth, 0);
+  ivec2 centre = min(ivec2(gl_FragCoord.xy) * 2, size - 1);
+  if (texelFetch(uDepth, centre, 0).r >= 1.0) { fragColor = vec4(1.0, 65000.0, 0.0, 1.0); return; }
+  vec3 P = ViewPosAt(centre);
+  vec3 dx1 = ViewPosAt(centre + ivec2(1, 0)) - P;
+  vec3 dx2 = P - ViewPosAt(centre - ivec2(1, 0));
+  vec3 dy1 = ViewPosAt(centre + ivec2(0, 1)) - P;
+  vec3 dy2 = P - ViewPosAt(centre - ivec2(0, 1));
   vec3 ddx = abs(dx1.z) < abs(dx2.z) ? dx1 : dx2;
   vec3 ddy = abs(dy1.z) < abs(dy2.z) ? dy1 : dy2;
   vec3 N = normalize(cross(ddx, ddy));
@@ -182,13 +191,46 @@ void main() {
     vec3 s = P + tbn * uKernel[i] * uRadius;
     vec4 c = uProj * vec4(s, 1.0);
     vec2 suv = c.xy / c.w * 0.5 + 0.5;
-    float sz = ViewPos(suv).z;
-    float range = smoothstep(0.0, 1.0, uRadius / max(abs(P.z - sz), 1e-4));
-    occ += (sz <= s.z - 0.03 ? 1.0 : 0.0) * range;
+    vec3 Q = ViewPosAt(ivec2(floor(suv * vec2(size))));
+    float range = smoothstep(0.0, 1.0, uRadius / max(abs(P.z - Q.z), 1e-4));
+    occ += (Q.z <= s.z - 0.03 ? 1.0 : 0.0) * range;
   }
   float ao = clamp(1.0 - occ / 12.0 * uIntensity, 0.0, 1.0);
-  fragColor = vec4(ao, ao, ao, 1.0);
+  fragColor = vec4(ao, P.z, 0.0, 1.0);
 }
+)";
+
+// One direction of the separable, depth-aware blur of the AO picture: a 9-tap Gaussian whose taps
+// fade out as their depth departs from the centre's, so occlusion does not bleed across edges.
+const char* kAmbientOcclusionBlurFS = R"(
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uAO;
+uniform ivec2 uStep;
+void main() {
+  const float kWeights[5] = float[5](0.2270, 0.1946, 0.1216, 0.0541, 0.0162);
+  ivec2 size = textureSize(uAO, 0);
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec2 c = texelFetch(uAO, p, 0).rg;
+  float tolerance = 0.05 * c.g + 0.05;
+  float sum = 0.0;
+  float weight = 0.0;
+  for (int i = -4; i <= 4; ++i) {
+    vec2 t = texelFetch(uAO, clamp(p + uStep * i, ivec2(0), size - 1), 0).rg;
+    float w = kWeights[abs(i)] * clamp(1.0 - abs(t.g - c.g) / tolerance, 0.0, 1.0);
+    sum += t.r * w;
+    weight += w;
+  }
+  fragColor = vec4(sum / max(weight, 1e-4), c.g, 0.0, 1.0);
+}
+)";
+
+// Multiplies the filtered AO into the scene's colour (blended: destination times this colour).
+const char* kAmbientOcclusionApplyFS = R"(
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uAO;
+uniform vec2 uAOTexel;
+void main() { fragColor = vec4(vec3(Box4(uAO, vUv, 0.75 * uAOTexel).r), 1.0); }
 )";
 
 const char* kMotionBlurFS = R"(
@@ -265,9 +307,6 @@ in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
-uniform sampler2D uAO;
-uniform int uAOOn;
-uniform vec2 uAOTexel;
 uniform int uBloomOn;
 uniform float uBloomIntensity;
 uniform int uLens;
@@ -294,7 +333,6 @@ vec2 Distort(vec2 uv) {
 vec3 Scene(vec2 uv) {
   uv = clamp(uv, vec2(0.0), vec2(1.0));
   vec3 c = texture(uScene, uv).rgb;
-  if (uAOOn == 1) c *= Box4(uAO, uv, 0.75 * uAOTexel).r;
   if (uBloomOn == 1) c += texture(uBloom, uv).rgb * uBloomIntensity;
   return c;
 }
@@ -334,14 +372,17 @@ const Source kParticle{"particle", kParticleVS, Compose({chunks::kColorSpace, kP
 const Source kLine{"line", kLineVS, kLineFS};
 const Source kAmbientOcclusion{"ambient occlusion", chunks::kFullscreenVertex,
                                Compose({chunks::kHash, chunks::kUnproject, kAmbientOcclusionFS})};
+const Source kAmbientOcclusionBlur{"ambient occlusion blur", chunks::kFullscreenVertex, kAmbientOcclusionBlurFS};
+const Source kAmbientOcclusionApply{"ambient occlusion apply", chunks::kFullscreenVertex,
+                                    Compose({chunks::kBox4, kAmbientOcclusionApplyFS})};
 const Source kMotionBlur{"motion blur", chunks::kFullscreenVertex, Compose({chunks::kUnproject, kMotionBlurFS})};
 const Source kBloomPrefilter{"bloom prefilter", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomPrefilterFS})};
 const Source kBloomDown{"bloom down", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomDownFS})};
 const Source kBloomUp{"bloom up", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomUpFS})};
-const Source kFinal{"final", chunks::kFullscreenVertex, Compose({chunks::kHash, chunks::kBox4, kFinalFS})};
+const Source kFinal{"final", chunks::kFullscreenVertex, Compose({chunks::kHash, kFinalFS})};
 
 std::vector<Source> All() {
-  return {kLit, kShadow, kSky, kParticle, kLine, kAmbientOcclusion, kMotionBlur, kBloomPrefilter, kBloomDown, kBloomUp, kFinal};
+  return {kLit, kShadow, kSky, kParticle, kLine, kAmbientOcclusion, kAmbientOcclusionBlur, kAmbientOcclusionApply, kMotionBlur, kBloomPrefilter, kBloomDown, kBloomUp, kFinal};
 }
 
 }  // namespace engine::shaders

@@ -19,6 +19,8 @@ extern const Source kSky;
 extern const Source kParticle;
 extern const Source kLine;
 extern const Source kAmbientOcclusion;
+extern const Source kAmbientOcclusionBlur;
+extern const Source kAmbientOcclusionApply;
 extern const Source kMotionBlur;
 extern const Source kBloomPrefilter;
 extern const Source kBloomDown;

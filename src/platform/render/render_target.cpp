@@ -24,8 +24,8 @@ void RenderTarget::Ensure(int width, int height, unsigned internalFormat, bool w
   if (internalFormat) {
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
-    const GLenum fmt = internalFormat == GL_R8 ? GL_RED : GL_RGBA;
-    const GLenum type = internalFormat == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+    const GLenum fmt = internalFormat == GL_R8 ? GL_RED : internalFormat == GL_RG16F ? GL_RG : GL_RGBA;
+    const GLenum type = internalFormat == GL_RGBA16F || internalFormat == GL_RG16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, fmt, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

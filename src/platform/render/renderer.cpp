@@ -83,10 +83,10 @@ bool Renderer::RenderFrame(int width, int height) {
   glDisable(GL_CULL_FACE);
 
   // Post-processing, into the final picture.
-  const bool aoOn = s.AmbientOcclusionPass(view, quality, stats_);
+  s.AmbientOcclusionPass(view, quality, stats_);
   const unsigned colorSource = s.MotionBlurPass(view, quality, stats_) ? s.blurred.color : s.scene.color;
   const bool bloomOn = s.BloomPass(view, quality, colorSource, stats_);
-  s.FinalPass(view, colorSource, aoOn, bloomOn, stats_);
+  s.FinalPass(view, colorSource, bloomOn, stats_);
   s.OverlayPass(view);
 
   s.prevViewProj = view.viewProj;

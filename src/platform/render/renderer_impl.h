@@ -69,7 +69,7 @@ struct Renderer::Impl {
   unsigned generation = 0;
   bool ready = false;
   bool failed = false;
-  GlProgram lit, shadow, sky, particle, line, ao, motionBlur, bloomPrefilter, bloomDown, bloomUp, final;
+  GlProgram lit, shadow, sky, particle, line, ao, aoBlur, aoApply, motionBlur, bloomPrefilter, bloomDown, bloomUp, final;
   unsigned emptyVao = 0;
   unsigned instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -77,7 +77,7 @@ struct Renderer::Impl {
   unsigned lineVao = 0, lineVbo = 0;
   unsigned whiteTexture = 0;
   unsigned repeatSampler = 0;  // materials tile their images; the images themselves clamp
-  RenderTarget scene, blurred, aoTarget, finalTarget, shadowMap;
+  RenderTarget scene, blurred, aoTarget, aoBlurTarget, finalTarget, shadowMap;
   RenderTarget bloom[4];
   std::vector<Vector3> aoKernel;
   Matrix4 prevViewProj{1.0f};
@@ -112,11 +112,11 @@ struct Renderer::Impl {
   void ParticlePass(const FrameView& v, RendererStats& stats);  // effects_pass.cpp
   void LinePass(const FrameView& v, RendererStats& stats);
   // post_passes.cpp: each returns whether it drew; the colour the next pass reads is chosen by
-  // RenderFrame.
+  // RenderFrame. Ambient occlusion is multiplied into the scene's colour.
   bool AmbientOcclusionPass(const FrameView& v, const QualityPreset& quality, RendererStats& stats);
   bool MotionBlurPass(const FrameView& v, const QualityPreset& quality, RendererStats& stats);
   bool BloomPass(const FrameView& v, const QualityPreset& quality, unsigned colorSource, RendererStats& stats);
-  void FinalPass(const FrameView& v, unsigned colorSource, bool aoOn, bool bloomOn, RendererStats& stats);
+  void FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RendererStats& stats);
   void OverlayPass(const FrameView& v);  // renderer.cpp: the UI hand-off
 };
 

@@ -207,3 +207,70 @@ TEST(PostProcessProfileAsset, BadDataNamesTheFileAndSetting) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Ambient occlusion leaves an open floor as it was at every picture size: no streaks of false
+// occlusion where the half-size AO picture lands between the depth buffer's texels.
+TEST_F(PostProcess, AmbientOcclusionLeavesAnOpenFloorAloneAtEverySize) {
+  UniformSky(0.5f);
+  RenderSettings::ambientSky = RenderSettings::ambientGround = {0.8f, 0.8f, 0.8f, 1.0f};
+  AddCamera({0, 1.7f, 0}, {35, 0, 0}, profile);
+  Camera::main()->nearClipPlane = 0.1f;
+  AddMesh({0, -0.5f, 20}, {40, 1, 60}, MakeMaterial({0.6f, 0.6f, 0.6f, 1}));
+  struct Size { int w, h; } sizes[] = {{1600, 1200}, {1280, 720}, {1920, 1080}, {390, 844}, {1366, 768}, {1601, 899}};
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    profile->ambientOcclusion.enabled = false;
+    Image off, on;
+    ASSERT_TRUE(Renderer::Get().RenderFrame(s.w, s.h));
+    ASSERT_TRUE(Renderer::Get().ReadPixels(off.px, off.w, off.h));
+    profile->ambientOcclusion.enabled = true;
+    profile->ambientOcclusion.intensity = 1.0f;
+    profile->ambientOcclusion.radius = 0.6f;
+    ASSERT_TRUE(Renderer::Get().RenderFrame(s.w, s.h));
+    ASSERT_TRUE(Renderer::Get().ReadPixels(on.px, on.w, on.h));
+    int darkened = 0, worst = 0;
+    for (int y = s.h / 2; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x) {
+        const int d = static_cast<int>(off.Luma(x, y) - on.Luma(x, y));
+        worst = std::max(worst, d);
+        if (d > 6) ++darkened;
+      }
+    EXPECT_EQ(darkened, 0) << "worst darkening " << worst;
+  }
+}
+
+
+// The occlusion along the base of a wall is filtered: a smooth band, not a grain of dark and light
+// pixels.
+TEST_F(PostProcess, AmbientOcclusionAlongAWallBaseIsSmooth) {
+  UniformSky(0.5f);
+  RenderSettings::ambientSky = RenderSettings::ambientGround = {0.8f, 0.8f, 0.8f, 1.0f};
+  AddCamera({0, 1.2f, -2.5f}, {20, 0, 0}, profile);
+  auto grey = MakeMaterial({0.8f, 0.8f, 0.8f, 1});
+  AddMesh({0, -0.1f, 0}, {10, 0.2f, 10}, grey);   // floor, top at y = 0
+  AddMesh({0, 1.5f, 1.1f}, {10, 3, 0.2f}, grey);  // wall, face at z = 1
+  profile->ambientOcclusion.enabled = true;
+  profile->ambientOcclusion.intensity = 1.5f;
+  profile->ambientOcclusion.radius = 0.6f;
+  const int w = 640, h = 360;
+  Image on;
+  ASSERT_TRUE(Renderer::Get().RenderFrame(w, h));
+  ASSERT_TRUE(Renderer::Get().ReadPixels(on.px, on.w, on.h));
+  const Vector3 base = Camera::main()->WorldToViewportPoint({0, 0.08f, 0.9f});
+  const int y = static_cast<int>((1.0f - base.y) * h);
+  // Mean step between neighbouring pixels along the band: grain makes it large.
+  float steps = 0, mean = 0;
+  for (int x = w / 4; x < w * 3 / 4; ++x) {
+    steps += std::abs(on.Luma(x + 1, y) - on.Luma(x, y));
+    mean += on.Luma(x, y);
+  }
+  steps /= w / 2;
+  mean /= w / 2;
+  EXPECT_LT(steps, 1.5f);
+}
+
+}  // namespace
+}  // namespace engine::testing
