@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/time.h"
 #include "platform/render/post_process_profile.h"
 #include "platform/render/quality_settings.h"
 #include "platform/render/renderer_impl.h"
@@ -70,9 +71,13 @@ bool Renderer::Impl::MotionBlurPass(const FrameView& v, const QualityPreset& qua
   motionBlur.Set("uDepth", 1);
   motionBlur.Set("uInvViewProj", v.invViewProj);
   motionBlur.Set("uPrevViewProj", prevViewProj);
-  motionBlur.Set("uIntensity", profile->motionBlur.intensity);
+  // The motion since the last frame spans this frame's real time; the smear spans the shutter's
+  // share of a 60 fps frame, so it is as long at 20 fps as at 144 fps.
+  const float frameTime = Time::unscaledDeltaTime;
+  const float perFrame = frameTime > 0.0f ? (1.0f / 60.0f) / std::clamp(frameTime, 1e-3f, 1.0f) : 1.0f;
+  motionBlur.Set("uIntensity", profile->motionBlur.intensity * perFrame);
   motionBlur.Set("uSamples", std::clamp(profile->motionBlur.sampleCount, 2, 32));
-  motionBlur.Set("uTexel", Vector2(1.0f / v.width, 1.0f / v.height));
+  motionBlur.Set("uMaxPixels", std::max(profile->motionBlur.maxLength, 0.0f));
   Fullscreen(stats);
   return true;
 }

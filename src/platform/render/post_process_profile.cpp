@@ -80,7 +80,7 @@ bool PostProcessProfile::ReadJson(const Json& j, const std::string& label, std::
     } else if (k == "motionBlur") {
       auto& s = motionBlur;
       ok = r.Read(it.value(), where, {{"enabled", r.Bind(s.enabled)}, {"intensity", r.Bind(s.intensity)},
-                                      {"sampleCount", r.Bind(s.sampleCount)}});
+                                      {"sampleCount", r.Bind(s.sampleCount)}, {"maxLength", r.Bind(s.maxLength)}});
     } else {
       r.error = where + ": unknown effect";
       ok = false;

@@ -240,20 +240,21 @@ uniform sampler2D uColor;
 uniform sampler2D uDepth;
 uniform mat4 uInvViewProj;
 uniform mat4 uPrevViewProj;
-uniform float uIntensity;
+uniform float uIntensity;   // the shutter, times 1/60 s over this frame's time
 uniform int uSamples;
-uniform vec2 uTexel;
+uniform float uMaxPixels;
 void main() {
+  vec2 size = vec2(textureSize(uColor, 0));
   float d = texture(uDepth, vUv).r;
   vec4 prev = uPrevViewProj * vec4(Unproject(uInvViewProj, vUv, d), 1.0);
   vec2 puv = prev.xy / max(prev.w, 1e-4) * 0.5 + 0.5;
   vec2 vel = (vUv - puv) * uIntensity;
-  float len = length(vel);
-  if (prev.w <= 0.0 || len < 0.25 * uTexel.x) {  // no motion worth a smear
+  float pixels = length(vel * size);
+  if (prev.w <= 0.0 || pixels < 0.25) {  // no motion worth a smear
     fragColor = vec4(texelFetch(uColor, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
     return;
   }
-  if (len > 0.06) vel *= 0.06 / len;
+  if (pixels > uMaxPixels) vel *= uMaxPixels / pixels;
   vec3 sum = vec3(0.0);
   for (int i = 0; i < uSamples; ++i) {
     float t = float(i) / float(max(uSamples - 1, 1)) - 0.5;

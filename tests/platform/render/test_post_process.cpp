@@ -272,5 +272,45 @@ TEST_F(PostProcess, AmbientOcclusionAlongAWallBaseIsSmooth) {
   EXPECT_LT(steps, 1.5f);
 }
 
+// A thin bright bar on black, turned past by the camera: the smear is as long at 15 fps as at
+// 60 fps for the same turning speed, and never longer than the profile's maximum in pixels.
+TEST_F(PostProcess, MotionBlurLengthIsBoundedInPixelsAndIndependentOfFrameRate) {
+  UniformSky(0.0f);
+  AddCamera({0, 0, -5}, {0, 0, 0}, profile);
+  AddMesh({0, 0, 0}, {0.05f, 4, 0.05f}, MakeMaterial({1, 1, 1, 1}, true));
+  profile->motionBlur.enabled = true;
+  profile->motionBlur.intensity = 0.5f;
+  profile->motionBlur.sampleCount = 16;
+  profile->motionBlur.maxLength = 12.0f;
+  const int w = 320, h = 240;
+  Camera* cam = Camera::main();
+  // The span of lit columns on the middle row after turning at `degreesPerSecond` for one frame.
+  auto smear = [&](float degreesPerSecond, float frameTime) {
+    Time::unscaledDeltaTime = frameTime;
+    const float turn = degreesPerSecond * frameTime;
+    cam->transform()->SetRotation(Euler(0, -turn / 2, 0));
+    EXPECT_TRUE(Renderer::Get().RenderFrame(w, h));
+    cam->transform()->SetRotation(Euler(0, turn / 2, 0));
+    Image img;
+    EXPECT_TRUE(Renderer::Get().RenderFrame(w, h));
+    EXPECT_TRUE(Renderer::Get().ReadPixels(img.px, img.w, img.h));
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x)
+      if (img.Luma(x, h / 2) > 3.0f) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    return last - first + 1;
+  };
+  const int still = smear(0, 1.0f / 60.0f);
+  const int at60 = smear(240, 1.0f / 60.0f);
+  const int at15 = smear(240, 1.0f / 15.0f);
+  EXPECT_GT(at60, still + 4) << "a turn of 240 degrees a second smears";
+  EXPECT_NEAR(at15, at60, 2) << "slow frames smear no more than fast ones";
+  const int fast = smear(600, 1.0f / 15.0f);
+  EXPECT_LE(fast, still + 12 + 2) << "the smear stops at its maximum length";
+  EXPECT_GT(fast, at60);
+}
+
 }  // namespace
 }  // namespace engine::testing
