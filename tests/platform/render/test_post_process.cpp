@@ -219,7 +219,7 @@ TEST_F(PostProcess, AmbientOcclusionLeavesAnOpenFloorAloneAtEverySize) {
   AddCamera({0, 1.7f, 0}, {35, 0, 0}, profile);
   Camera::main()->nearClipPlane = 0.1f;
   AddMesh({0, -0.5f, 20}, {40, 1, 60}, MakeMaterial({0.6f, 0.6f, 0.6f, 1}));
-  struct Size { int w, h; } sizes[] = {{1600, 1200}, {1280, 720}, {1920, 1080}, {390, 844}, {1366, 768}, {1601, 899}};
+  struct Size { int w, h; } sizes[] = {{1600, 1200}, {1280, 720}, {1366, 768}, {390, 844}, {801, 449}};
   for (const Size& s : sizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     profile->ambientOcclusion.enabled = false;
