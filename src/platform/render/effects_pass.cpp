@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/game_object.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
@@ -12,24 +13,25 @@
 namespace engine {
 
 // Leaves blending on and depth writes off.
-void Renderer::Impl::ParticlePass(const FrameView& v, RendererStats& stats) {
+void Renderer::Impl::ParticlePass(const FrameView& v, const Matrix4& viewProj, bool held, RendererStats& stats) {
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   particle.Use();
-  particle.Set("uViewProj", v.viewProj);
+  particle.Set("uViewProj", viewProj);
   particle.Set("uCamRight", v.camRight);
   particle.Set("uCamUp", v.camUp);
   particle.Set("uTexture", 0);
   glBindSampler(0, 0);  // a particle's image is not tiled
   for (ParticleSystem* ps : ParticleSystem::All()) {
-    if (ps->particles().empty()) continue;
+    if (ps->particles().empty() || (ps->gameObject()->layer() == v.heldLayer) != held) continue;
     streamData.clear();
     for (const auto& p : ps->particles()) {
       const float t = Mathf::Clamp01(p.age / p.lifetime);
       const Vector3 c = ToLinear(p.color);
       const float alpha = p.color.w * (ps->fadeOut ? 1.0f - t : 1.0f);
       const float size = p.size * Mathf::LerpUnclamped(1.0f, ps->endSize, t);
-      streamData.insert(streamData.end(), {p.position.x, p.position.y, p.position.z, size, c.x, c.y, c.z, alpha});
+      const Vector3 pos = ps->WorldPosition(p);
+      streamData.insert(streamData.end(), {pos.x, pos.y, pos.z, size, c.x, c.y, c.z, alpha});
     }
     const Material* m = ps->material.get();
     const BlendMode b = m ? m->effectiveBlend() : BlendMode::Alpha;
@@ -53,11 +55,12 @@ void Renderer::Impl::ParticlePass(const FrameView& v, RendererStats& stats) {
 }
 
 // Expects blending on and depth writes off (as the particle pass leaves them).
-void Renderer::Impl::LinePass(const FrameView& v, RendererStats& stats) {
+void Renderer::Impl::LinePass(const FrameView& v, const Matrix4& viewProj, bool held, RendererStats& stats) {
   streamData.clear();
   std::vector<Vector3> left, right;
   std::vector<Vector4> cols;
   for (LineRenderer* lr : LineRenderer::All()) {
+    if ((lr->gameObject()->layer() == v.heldLayer) != held) continue;
     const std::vector<Vector3> pts = lr->WorldPositions();
     if (pts.size() < 2) continue;
     ++stats.lines;
@@ -91,7 +94,7 @@ void Renderer::Impl::LinePass(const FrameView& v, RendererStats& stats) {
   if (streamData.empty()) return;
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   line.Use();
-  line.Set("uViewProj", v.viewProj);
+  line.Set("uViewProj", viewProj);
   glBindVertexArray(lineVao);
   glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamData.size() * sizeof(float)), streamData.data(),
