@@ -60,7 +60,7 @@ bool Renderer::Impl::MotionBlurPass(const FrameView& v, const QualityPreset& qua
   if (!(profile && profile->motionBlur.enabled && quality.motionBlur && v.camera && hasPrev && prevCamera == v.camera &&
         profile->motionBlur.intensity > 0.0f))
     return false;
-  blurred.Ensure(v.width, v.height, GL_RGBA16F, false);
+  blurred.Ensure(v.width, v.height, GL_RGBA16F, true);  // depth for the held weapon drawn over it
   blurred.Bind();
   motionBlur.Use();
   glActiveTexture(GL_TEXTURE0);

@@ -56,6 +56,8 @@ FrameView Renderer::Impl::MakeView(int width, int height) const {
   }
   v.viewProj = v.proj * v.view;
   v.invViewProj = glm::inverse(v.viewProj);
+  v.heldLayer = Camera::HeldWeaponLayer();
+  v.heldViewProj = v.camera ? v.camera->heldWeaponProjectionMatrix(aspect) * v.view : v.viewProj;
   v.light = Light::main();
   v.lightDir = v.light ? v.light->direction() : Normalized(Vector3(0.3f, -1.0f, 0.4f));
   return v;
@@ -65,6 +67,8 @@ void Renderer::Impl::GatherRenderers(const FrameView& v, RendererStats& stats) {
   opaque.clear();
   transparent.clear();
   casters.clear();
+  heldOpaque.clear();
+  heldTransparent.clear();
   // The view frustum's planes (Gribb-Hartmann), normals inward.
   Plane planes[6];
   for (int i = 0; i < 6; ++i) {
@@ -83,6 +87,12 @@ void Renderer::Impl::GatherRenderers(const FrameView& v, RendererStats& stats) {
     const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
     const float radius = r->mesh->boundsRadius() * scale;
     DrawItem item{mat, r->mesh.get(), model, glm::length(centre - v.camPos)};
+    if (v.heldLayer >= 0 && r->gameObject()->layer() == v.heldLayer) {
+      // The held weapon is not culled (it is at the camera) and casts no shadow into the world.
+      ++stats.visibleRenderers;
+      (mat->isTransparent() ? heldTransparent : heldOpaque).push_back(item);
+      continue;
+    }
     if (r->castShadows && mat->castShadows && !mat->isTransparent()) casters.push_back(item);
     bool visible = true;
     for (const Plane& p : planes)
@@ -97,11 +107,14 @@ void Renderer::Impl::GatherRenderers(const FrameView& v, RendererStats& stats) {
     ++stats.visibleRenderers;
     (mat->isTransparent() ? transparent : opaque).push_back(item);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+  auto byMaterialAndMesh = [](const DrawItem& a, const DrawItem& b) {
     return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
-  });
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+  };
+  auto backToFront = [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; };
+  std::sort(opaque.begin(), opaque.end(), byMaterialAndMesh);
+  std::sort(heldOpaque.begin(), heldOpaque.end(), byMaterialAndMesh);
+  std::stable_sort(transparent.begin(), transparent.end(), backToFront);
+  std::stable_sort(heldTransparent.begin(), heldTransparent.end(), backToFront);
   std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
 }
 

@@ -71,10 +71,11 @@ bool Renderer::RenderFrame(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   s.SkyPass(view, stats_);
-  s.OpaquePass(view, quality, stats_);
-  s.TransparentPass(stats_);
-  s.ParticlePass(view, stats_);
-  s.LinePass(view, stats_);
+  s.BeginLit(view, view.viewProj, quality);
+  s.OpaquePass(s.opaque, stats_);
+  s.TransparentPass(s.transparent, stats_);
+  s.ParticlePass(view, view.viewProj, false, stats_);
+  s.LinePass(view, view.viewProj, false, stats_);
   glBindVertexArray(0);
   glBindSampler(0, 0);
   glDepthMask(GL_TRUE);
@@ -82,9 +83,12 @@ bool Renderer::RenderFrame(int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
 
-  // Post-processing, into the final picture.
+  // Post-processing of the world, then the held weapon over it, then the effects of the whole
+  // picture into the final one.
   s.AmbientOcclusionPass(view, quality, stats_);
-  const unsigned colorSource = s.MotionBlurPass(view, quality, stats_) ? s.blurred.color : s.scene.color;
+  RenderTarget& current = s.MotionBlurPass(view, quality, stats_) ? s.blurred : s.scene;
+  if (s.HasHeldWeapon(view)) s.HeldWeaponPass(view, quality, current, stats_);
+  const unsigned colorSource = current.color;
   const bool bloomOn = s.BloomPass(view, quality, colorSource, stats_);
   s.FinalPass(view, colorSource, bloomOn, stats_);
   s.OverlayPass(view);

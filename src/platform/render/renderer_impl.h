@@ -52,6 +52,9 @@ struct FrameView {
   Camera* camera = nullptr;
   PostProcessProfile* profile = nullptr;
   Matrix4 view{1.0f}, proj{1.0f}, viewProj{1.0f}, invViewProj{1.0f};
+  // The held weapon: objects on this layer (-1: none) are drawn with their own projection.
+  int heldLayer = -1;
+  Matrix4 heldViewProj{1.0f};
   Vector3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camForward{0, 0, 1};
   Light* light = nullptr;
   Vector3 lightDir{0.0f};
@@ -85,7 +88,8 @@ struct Renderer::Impl {
   bool hasPrev = false;
   std::vector<OverlayEntry> overlays;
   int nextOverlay = 1;
-  std::vector<DrawItem> opaque, transparent, casters;
+  std::vector<DrawItem> opaque, transparent, casters;  // the world
+  std::vector<DrawItem> heldOpaque, heldTransparent;  // the held weapon
   std::vector<Matrix4> instanceData;
   std::vector<float> streamData;  // particle and line vertices of the pass being drawn
   bool haveFrame = false;
@@ -107,15 +111,22 @@ struct Renderer::Impl {
   // The passes, in frame order.
   void ShadowPass(FrameView& v, const QualityPreset& quality, RendererStats& stats);  // shadow_pass.cpp
   void SkyPass(const FrameView& v, RendererStats& stats);                              // scene_pass.cpp
-  void OpaquePass(const FrameView& v, const QualityPreset& quality, RendererStats& stats);
-  void TransparentPass(RendererStats& stats);
-  void ParticlePass(const FrameView& v, RendererStats& stats);  // effects_pass.cpp
-  void LinePass(const FrameView& v, RendererStats& stats);
+  // Binds the lit program with the frame's light, shadow map and fog, seen through `viewProj`.
+  void BeginLit(const FrameView& v, const Matrix4& viewProj, const QualityPreset& quality);
+  void OpaquePass(const std::vector<DrawItem>& items, RendererStats& stats);
+  void TransparentPass(const std::vector<DrawItem>& items, RendererStats& stats);
+  // effects_pass.cpp: the particle systems and lines of the world (`held` false) or of the held
+  // weapon (`held` true).
+  void ParticlePass(const FrameView& v, const Matrix4& viewProj, bool held, RendererStats& stats);
+  void LinePass(const FrameView& v, const Matrix4& viewProj, bool held, RendererStats& stats);
   // post_passes.cpp: each returns whether it drew; the colour the next pass reads is chosen by
   // RenderFrame. Ambient occlusion is multiplied into the scene's colour.
   bool AmbientOcclusionPass(const FrameView& v, const QualityPreset& quality, RendererStats& stats);
   bool MotionBlurPass(const FrameView& v, const QualityPreset& quality, RendererStats& stats);
   bool BloomPass(const FrameView& v, const QualityPreset& quality, unsigned colorSource, RendererStats& stats);
+  // held_weapon_pass.cpp: over the finished world in `target`, with its depth cleared.
+  void HeldWeaponPass(const FrameView& v, const QualityPreset& quality, RenderTarget& target, RendererStats& stats);
+  bool HasHeldWeapon(const FrameView& v) const;
   void FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RendererStats& stats);
   void OverlayPass(const FrameView& v);  // renderer.cpp: the UI hand-off
 };

@@ -27,15 +27,14 @@ void Renderer::Impl::SkyPass(const FrameView& v, RendererStats& stats) {
   stats.postDrawCalls--;  // the sky counts as scene drawing
 }
 
-// Sets up the lit program for the frame and draws the opaque batches. Leaves the lit program
-// bound, depth test on (LEQUAL), culling on.
-void Renderer::Impl::OpaquePass(const FrameView& v, const QualityPreset& quality, RendererStats& stats) {
+// Leaves the lit program bound, depth test on (LEQUAL) with writes, culling on.
+void Renderer::Impl::BeginLit(const FrameView& v, const Matrix4& viewProj, const QualityPreset& quality) {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   lit.Use();
-  lit.Set("uViewProj", v.viewProj);
+  lit.Set("uViewProj", viewProj);
   lit.Set("uLightViewProj", v.lightViewProj);
   lit.Set("uTexture", 0);
   lit.Set("uShadowMap", 1);
@@ -54,14 +53,18 @@ void Renderer::Impl::OpaquePass(const FrameView& v, const QualityPreset& quality
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowMap.depth);
   glActiveTexture(GL_TEXTURE0);
-  DrawBatches(opaque, true, true, stats, stats.geometryDrawCalls);
 }
 
-// With the lit program still bound from the opaque pass; back to front, both faces. Leaves
-// culling off and blending as the last material set it.
-void Renderer::Impl::TransparentPass(RendererStats& stats) {
+// With the lit program bound (BeginLit).
+void Renderer::Impl::OpaquePass(const std::vector<DrawItem>& items, RendererStats& stats) {
+  DrawBatches(items, true, true, stats, stats.geometryDrawCalls);
+}
+
+// With the lit program bound; back to front, both faces. Leaves culling off and blending as the
+// last material set it.
+void Renderer::Impl::TransparentPass(const std::vector<DrawItem>& items, RendererStats& stats) {
   glDisable(GL_CULL_FACE);
-  DrawBatches(transparent, true, true, stats, stats.geometryDrawCalls);
+  DrawBatches(items, true, true, stats, stats.geometryDrawCalls);
 }
 
 }  // namespace engine
