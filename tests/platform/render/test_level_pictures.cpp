@@ -54,5 +54,34 @@ TEST_F(LevelPictures, Level0NearFloorHasNoAmbientOcclusionStreaksAt1600x1200) {
   EXPECT_EQ(darkened, 0) << "worst darkening " << worst;
 }
 
+// Level1's held gun, in the open and with the player pressed against the west gate wall (its face
+// 0.6 m ahead of the eye, nearer than the gun's muzzle): the gun shows whole both times.
+TEST_F(LevelPictures, Level1HeldGunNeverSinksIntoAWall) {
+  Load("Level1", 5);
+  GameObject* player = GameObject::Find("Player");
+  ASSERT_NE(player, nullptr);
+  auto standAt = [&](const Vector3& p) {
+    player->transform()->SetPosition(p);
+    for (int i = 0; i < 40; ++i) World::Get().Frame(1.0f / 60.0f);
+  };
+  const int w = 640, h = 360;
+  standAt({-8, 1.6f, 14.0f});
+  const Image open = RenderAt(w, h);
+  standAt({-8, 1.6f, 18.9f});
+  const Image wall = RenderAt(w, h);
+  ASSERT_GT(Camera::main()->transform()->position().z, 18.8f) << "against the wall";
+  // The gun's metal is near black; the wall a lit sand colour (luma about 160) whose glow lifts
+  // the gun a little.
+  int gun = 0, kept = 0;
+  for (int y = h / 2; y < h; ++y)
+    for (int x = w / 2; x < w; ++x)
+      if (open.Luma(x, y) < 30.0f) {
+        ++gun;
+        if (wall.Luma(x, y) < 80.0f) ++kept;
+      }
+  ASSERT_GT(gun, 2000) << "the gun is in view";
+  EXPECT_GT(kept, gun * 95 / 100) << kept << " of " << gun << " gun pixels still show against the wall";
+}
+
 }  // namespace
 }  // namespace engine::testing
