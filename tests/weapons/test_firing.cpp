@@ -4,6 +4,7 @@
 #include "platform/data/json.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/particle_system.h"
 #include "weapons/bullet.h"
 #include "weapons_world.h"
 
@@ -132,6 +133,29 @@ TEST_F(FiringTest, AZeroLengthAimStillSpawnsFlashAndBulletWhichRestsAndGoes) {
   EXPECT_LT(glm::length(b->transform()->position() - tip), 1e-3f) << "no push";
   Frames(95);
   EXPECT_EQ(LiveBullets(), 0);
+}
+
+// The gun kicks back and flips up on the frame of the shot; the flash must stay on the barrel's
+// tip as it does, not hang where the tip was.
+TEST_F(FiringTest, TheMuzzleFlashStaysAtTheGunTipWhileTheGunKicks) {
+  BuildWithGun();
+  gun()->SpawnGun();
+  Frames(30);
+  const Vector3 tipBefore = weapon->gunTip->position();
+  PressFire();
+  GameObject* flash = GameObject::Find("MuzzleFlash");
+  ASSERT_NE(flash, nullptr);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const Vector3 tip = weapon->gunTip->position();
+    EXPECT_GT(glm::length(tip - tipBefore), 0.02f) << "the gun has kicked";
+    EXPECT_LT(glm::length(flash->transform()->position() - tip), 1e-4f);
+    Frames(1);
+  }
+  auto* sparks = flash->GetComponent<engine::ParticleSystem>();
+  ASSERT_TRUE(sparks && sparks->particleCount() > 0);
+  for (const auto& p : sparks->particles())
+    EXPECT_LT(glm::length(sparks->WorldPosition(p) - weapon->gunTip->position()), 0.3f);
 }
 
 TEST_F(FiringTest, ShotsLeaveTheGunTipTowardTheAimPointWithTheForceOfOneStep) {
