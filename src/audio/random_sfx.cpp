@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/data/registry.h"
 
@@ -13,19 +14,22 @@ void RandomSfx::Awake() {
 }
 
 void RandomSfx::Randomize() {
-  engine::AudioSource* s = s_.get();
-  if (!s || sounds.empty()) return;
-  s->clip = sounds[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(sounds.size())))];
-  s->pitch = engine::Random::Range(minPitch, maxPitch);
-  s->Play();
+  engine::AudioSource* source = s_.get();
+  if (!source || sounds.empty()) {
+    if (!source) engine::Log::Warning("RandomSfx on \"" + gameObject()->name + "\" has no audio source");
+    return;
+  }
+  source->clip = sounds[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(sounds.size())))];
+  source->pitch = engine::Random::Range(minPitch, maxPitch);
+  source->Play();
 }
 
 SB_REGISTER_COMPONENT(RandomSfx, engine::Component) {
-  t.Field("sounds", &RandomSfx::sounds);
-  t.Field("minPitch", &RandomSfx::minPitch);
-  t.Field("maxPitch", &RandomSfx::maxPitch);
-  t.Field("dontPlayOnAwake", &RandomSfx::dontPlayOnAwake);
-  t.Method("Randomize", &RandomSfx::Randomize);
+  SB_FIELD(sounds);
+  SB_FIELD(minPitch);
+  SB_FIELD(maxPitch);
+  SB_FIELD(dontPlayOnAwake);
+  SB_METHOD(Randomize);
 }
 
 }  // namespace game

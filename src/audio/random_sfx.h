@@ -1,6 +1,7 @@
 #pragma once
-// Plays one clip drawn at random from its list, at a random pitch, on the audio source of its
-// object: once when created (unless `dontPlayOnAwake`) and on every Randomize().
+// A set of sound variants on one audio source: plays one of them, picked at
+// random, at a random pitch, when created (unless told not to) and on every
+// Randomize(). The menu's click reaches it as a SoundSet.
 #include <memory>
 #include <vector>
 
@@ -11,20 +12,20 @@
 namespace engine {
 class AudioClip;
 class AudioSource;
-}
+}  // namespace engine
 
 namespace game {
 
 class RandomSfx : public engine::Component, public SoundSet {
  public:
+  // Level data
   std::vector<std::shared_ptr<engine::AudioClip>> sounds;
-  float minPitch = 1.2f;  // the pitch is drawn between the two bounds, whichever is larger
+  float minPitch = 1.2f;  // the pitch is drawn between the two bounds, in either order
   float maxPitch = 0.8f;
   bool dontPlayOnAwake = false;
 
   void Awake() override;
-  // A clip drawn uniformly from `sounds` at a pitch drawn uniformly between the bounds, played
-  // from its start. Nothing with an empty list.
+  // Plays a variant drawn uniformly from `sounds` at a pitch drawn between the bounds.
   void Randomize() override;
 
   engine::AudioSource* source() const { return s_.get(); }

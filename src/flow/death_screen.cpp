@@ -16,8 +16,8 @@ void DeathScreen::MainMenu() {
 }
 
 SB_REGISTER_COMPONENT(DeathScreen, engine::Component) {
-  t.Method("RestartLevel", &DeathScreen::RestartLevel);
-  t.Method("MainMenu", &DeathScreen::MainMenu);
+  SB_METHOD(RestartLevel);
+  SB_METHOD(MainMenu);
 }
 
 }  // namespace game

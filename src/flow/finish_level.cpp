@@ -10,6 +10,7 @@
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/data/registry.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
 
@@ -17,6 +18,11 @@ namespace game {
 
 void FinishLevel::OnCollisionEnter(const engine::Collision& collision) {
   if (!collision.gameObject || collision.gameObject->layer() != engine::LayerMask::NameToLayer("Player")) return;
+  Finish();
+}
+
+void FinishLevel::OnTriggerEnter(engine::Collider* other) {
+  if (!other || other->gameObject()->layer() != engine::LayerMask::NameToLayer("Player")) return;
   Finish();
 }
 

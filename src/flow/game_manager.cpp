@@ -46,12 +46,12 @@ void GameManager::LevelDone() {
 }
 
 SB_REGISTER_COMPONENT(GameManager, engine::Component) {
-  t.Field("spawnPos", &GameManager::spawnPos);
-  t.Field("enemy", &GameManager::enemy);
-  t.Field("rewindSymbol", &GameManager::rewindSymbol);
-  t.Field("deathScreen", &GameManager::deathScreen);
-  t.Method("PlayerDied", &GameManager::PlayerDied);
-  t.Method("LevelDone", &GameManager::LevelDone);
+  SB_FIELD(spawnPos);
+  SB_FIELD(enemy);
+  SB_FIELD(rewindSymbol);
+  SB_FIELD(deathScreen);
+  SB_METHOD(PlayerDied);
+  SB_METHOD(LevelDone);
 }
 
 }  // namespace game

@@ -28,8 +28,8 @@ void LevelSelect::LoadLevel(int i) {
 }
 
 SB_REGISTER_COMPONENT(LevelSelect, engine::Component) {
-  t.Field("times", &LevelSelect::times);
-  t.Method("LoadLevel", &LevelSelect::LoadLevel);
+  SB_FIELD(times);
+  SB_METHOD(LoadLevel);
 }
 
 }  // namespace game

@@ -25,11 +25,11 @@ void Lobby::LoadPage(const std::string& page) {
 }
 
 SB_REGISTER_COMPONENT(Lobby, engine::Component) {
-  t.Field("sfx", &Lobby::sfx);
-  t.Method("Play", &Lobby::Play);
-  t.Method("Exit", &Lobby::Exit);
-  t.Method("PlayButton", &Lobby::PlayButton);
-  t.Method("LoadPage", &Lobby::LoadPage);
+  SB_FIELD(sfx);
+  SB_METHOD(Play);
+  SB_METHOD(Exit);
+  SB_METHOD(PlayButton);
+  SB_METHOD(LoadPage);
 }
 
 }  // namespace game

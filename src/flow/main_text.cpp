@@ -41,8 +41,8 @@ void MainText::PutText(const std::string& text) {
 }
 
 SB_REGISTER_COMPONENT(MainText, engine::Component) {
-  t.Method("PutText", &MainText::PutText);
-  t.Method("UpSpeed", &MainText::UpSpeed);
+  SB_METHOD(PutText);
+  SB_METHOD(UpSpeed);
 }
 
 }  // namespace game

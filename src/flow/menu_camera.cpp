@@ -11,6 +11,6 @@ void MenuCamera::StartShake() {
   if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get()) shaker->StartShake(2.5f, 0.1f, 0.5f);
 }
 
-SB_REGISTER_COMPONENT(MenuCamera, engine::Component) { t.Method("StartShake", &MenuCamera::StartShake); }
+SB_REGISTER_COMPONENT(MenuCamera, engine::Component) { SB_METHOD(StartShake); }
 
 }  // namespace game

@@ -44,9 +44,9 @@ void SaveManager::NewSave() {
 }
 
 SB_REGISTER_COMPONENT(SaveManager, engine::Component) {
-  t.Method("Load", &SaveManager::Load);
-  t.Method("Save", &SaveManager::Save);
-  t.Method("NewSave", &SaveManager::NewSave);
+  SB_METHOD(Load);
+  SB_METHOD(Save);
+  SB_METHOD(NewSave);
 }
 
 }  // namespace game

@@ -14,6 +14,6 @@ void SpawnManagers::Awake() {
   engine::Destroy(gameObject());
 }
 
-SB_REGISTER_COMPONENT(SpawnManagers, engine::Component) { t.Field("managers", &SpawnManagers::managers); }
+SB_REGISTER_COMPONENT(SpawnManagers, engine::Component) { SB_FIELD(managers); }
 
 }  // namespace game

@@ -17,6 +17,6 @@ void StartPlayer::Start() {
   if (spawnWeapon) PlayerLink::pickupSword();
 }
 
-SB_REGISTER_COMPONENT(StartPlayer, engine::Component) { t.Field("spawnWeapon", &StartPlayer::spawnWeapon); }
+SB_REGISTER_COMPONENT(StartPlayer, engine::Component) { SB_FIELD(spawnWeapon); }
 
 }  // namespace game

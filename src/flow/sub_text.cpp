@@ -44,10 +44,10 @@ void SubText::PutText() {
 }
 
 SB_REGISTER_COMPONENT(SubText, engine::Component) {
-  t.Field("texts", &SubText::texts);
-  t.Method("PutText", &SubText::PutText);
-  t.Method("UpSpeed", &SubText::UpSpeed);
-  t.Method("DelayRemove", &SubText::DelayRemove);
+  SB_FIELD(texts);
+  SB_METHOD(PutText);
+  SB_METHOD(UpSpeed);
+  SB_METHOD(DelayRemove);
 }
 
 }  // namespace game

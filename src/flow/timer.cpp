@@ -48,8 +48,8 @@ void Timer::Update() {
 }
 
 SB_REGISTER_COMPONENT(Timer, engine::Component) {
-  t.Method("StartTimer", &Timer::StartTimer);
-  t.Method("Stop", &Timer::Stop);
+  SB_METHOD(StartTimer);
+  SB_METHOD(Stop);
 }
 
 }  // namespace game

@@ -10,8 +10,8 @@ void Tutorial::AddText(const std::string& value) {
 }
 
 SB_REGISTER_COMPONENT(Tutorial, engine::Component) {
-  t.Field("text", &Tutorial::text);
-  t.Method("AddText", &Tutorial::AddText);
+  SB_FIELD(text);
+  SB_METHOD(AddText);
 }
 
 }  // namespace game

@@ -40,11 +40,11 @@ void UIManager::HidePause() { engine::Time::timeScale = 1.0f; }
 void UIManager::ShowPause() { engine::Time::timeScale = 0.0f; }
 
 SB_REGISTER_COMPONENT(UIManager, engine::Component) {
-  t.Field("pauseMenu", &UIManager::pauseMenu);
-  t.Method("TogglePause", &UIManager::TogglePause);
-  t.Method("MainMenu", &UIManager::MainMenu);
-  t.Method("HidePause", &UIManager::HidePause);
-  t.Method("ShowPause", &UIManager::ShowPause);
+  SB_FIELD(pauseMenu);
+  SB_METHOD(TogglePause);
+  SB_METHOD(MainMenu);
+  SB_METHOD(HidePause);
+  SB_METHOD(ShowPause);
 }
 
 }  // namespace game

@@ -48,9 +48,9 @@ void WinScreen::NextLevel() {
 }
 
 SB_REGISTER_COMPONENT(WinScreen, engine::Component) {
-  t.Field("timer", &WinScreen::timer);
-  t.Field("image", &WinScreen::image);
-  t.Method("NextLevel", &WinScreen::NextLevel);
+  SB_FIELD(timer);
+  SB_FIELD(image);
+  SB_METHOD(NextLevel);
 }
 
 }  // namespace game

@@ -75,12 +75,12 @@ void PlayerStatus::OnDestroy() {
 }
 
 SB_REGISTER_COMPONENT(PlayerStatus, engine::Component) {
-  t.Field("maxHp", &PlayerStatus::maxHp);
-  t.Field("pp", &PlayerStatus::pp);
-  t.Field("sfx", &PlayerStatus::sfx);
-  t.Method("Damage", &PlayerStatus::Damage);
-  t.Method("ResetStatus", &PlayerStatus::ResetStatus);
-  t.Method("StartHealing", &PlayerStatus::StartHealing);
+  SB_FIELD(maxHp);
+  SB_FIELD(pp);
+  SB_FIELD(sfx);
+  SB_METHOD(Damage);
+  SB_METHOD(ResetStatus);
+  SB_METHOD(StartHealing);
 }
 
 }  // namespace game

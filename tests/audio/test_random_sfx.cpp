@@ -1,4 +1,4 @@
-// Random sound sets: a clip drawn from the set at a pitch drawn between the two bounds.
+// The random sound set: which clip and pitch it plays, and when.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,55 +8,51 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 
-namespace game {
 namespace {
+
+using engine::AudioClip;
+using engine::AudioSource;
+using game::RandomSfx;
 
 class RandomSfxTest : public gametest::WorldFixture {
  protected:
-  RandomSfx* Make(std::vector<std::shared_ptr<engine::AudioClip>> clips, bool dontPlayOnAwake) {
-    engine::GameObject* go = engine::GameObject::Create("Sfx");
-    go->SetActive(false);
-    source = go->AddComponent<engine::AudioSource>();
-    source->playOnAwake = false;
-    RandomSfx* sfx = go->AddComponent<RandomSfx>();
-    sfx->sounds = std::move(clips);
-    sfx->dontPlayOnAwake = dontPlayOnAwake;
-    go->SetActive(true);
-    return sfx;
+  RandomSfx* Make(std::vector<std::shared_ptr<AudioClip>> sounds, float minPitch, float maxPitch, bool dontPlay) {
+    return Spawn<RandomSfx>("Sfx", engine::Vector3(0.0f), [&](RandomSfx& r) {
+      r.gameObject()->AddComponent<AudioSource>()->playOnAwake = false;
+      r.sounds = std::move(sounds);
+      r.minPitch = minPitch;
+      r.maxPitch = maxPitch;
+      r.dontPlayOnAwake = dontPlay;
+    });
   }
-  engine::AudioSource* source = nullptr;
+  std::shared_ptr<AudioClip> a = AudioClip::Silent("a"), b = AudioClip::Silent("b"), c = AudioClip::Silent("c");
 };
 
-TEST_F(RandomSfxTest, PitchesLieBetweenTheBoundsWhicheverIsLargerAndEveryClipComesUp) {
-  auto a = engine::AudioClip::Silent("a"), b = engine::AudioClip::Silent("b");
-  RandomSfx* sfx = Make({a, b}, false);
-  EXPECT_TRUE(source->clip == a || source->clip == b) << "played when created";
-  ASSERT_EQ(sfx->minPitch, 1.2f);
-  ASSERT_EQ(sfx->maxPitch, 0.8f);
-  std::set<const engine::AudioClip*> seen;
-  float low = 2.0f, high = 0.0f;
-  for (int i = 0; i < 400; ++i) {
+TEST_F(RandomSfxTest, PicksEveryClipAtPitchesBetweenTheBoundsInEitherOrder) {
+  RandomSfx* sfx = Make({a, b, c}, 1.2f, 0.8f, true);  // the bounds as the defaults give them
+  std::set<std::string> played;
+  float lo = 10.0f, hi = 0.0f;
+  for (int i = 0; i < 300; ++i) {
     sfx->Randomize();
-    seen.insert(source->clip.get());
-    low = std::min(low, source->pitch);
-    high = std::max(high, source->pitch);
+    played.insert(sfx->source()->clip->name());
+    lo = std::min(lo, sfx->source()->pitch);
+    hi = std::max(hi, sfx->source()->pitch);
   }
-  EXPECT_EQ(seen.size(), 2u);
-  EXPECT_GE(low, 0.8f);
-  EXPECT_LE(high, 1.2f);
-  EXPECT_LT(low, 0.85f);
-  EXPECT_GT(high, 1.15f);
+  EXPECT_EQ(played, (std::set<std::string>{"a", "b", "c"}));
+  EXPECT_GE(lo, 0.8f);
+  EXPECT_LE(hi, 1.2f);
+  EXPECT_LT(lo, 0.85f);
+  EXPECT_GT(hi, 1.15f);
 }
 
-TEST_F(RandomSfxTest, OneClipIsAlwaysThatClipAndASilentStartPlaysNothing) {
-  auto only = engine::AudioClip::Silent("only");
-  RandomSfx* sfx = Make({only}, true);
-  EXPECT_EQ(source->clip, nullptr) << "dontPlayOnAwake";
-  for (int i = 0; i < 20; ++i) {
+TEST_F(RandomSfxTest, PlaysWhenCreatedUnlessToldNot) {
+  for (bool dontPlay : {false, true}) {
+    RandomSfx* sfx = Make({b}, 1.0f, 1.0f, dontPlay);
+    EXPECT_EQ(sfx->source()->clip == b, !dontPlay) << dontPlay;
     sfx->Randomize();
-    EXPECT_EQ(source->clip, only);
+    EXPECT_EQ(sfx->source()->clip, b) << "a set of one always plays it";
+    EXPECT_EQ(sfx->source()->pitch, 1.0f);
   }
 }
 
 }  // namespace
-}  // namespace game

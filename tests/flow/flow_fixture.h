@@ -1,52 +1,35 @@
 #pragma once
-// A fresh game for flow tests: the project's data and scene list, an empty stored-preferences
-// folder of its own, a reset splitter record, injected input merged every frame, the log kept.
+// A fresh game for flow tests (the engine fixture: the project's data, a stored-preferences folder
+// of the test's own, every engine global reset) plus a reset splitter record, injected input merged
+// every frame, and the log kept.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "flow/auto_splitter_data.h"
-#include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
-#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
-#include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
+#include "support/engine_fixture.h"
 
 namespace game::testing {
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
-    engine::Application::SetDataPath(SB_DATA_DIR);
-    std::string error;
-    ASSERT_TRUE(engine::SceneLoader::InitProjectData(error)) << error;
-    engine::World::Get().Shutdown();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::Random::InitState(1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "sb-flow-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    prefsDir = pattern;
-    engine::Prefs::SetFolder(prefsDir.string());
+    EngineTest::SetUp();
+    prefsDir = engine::Prefs::Folder();
     AutoSplitterData::Record() = AutoSplitterRecord{};
     logToken_ = engine::Log::AddListener([this](engine::Log::Level, const std::string& line) { log.push_back(line); });
   }
   void TearDown() override {
     engine::Log::RemoveListener(logToken_);
-    engine::Input::Reset();
-    engine::World::Get().Shutdown();
-    engine::Time::Reset();
-    engine::Prefs::SetFolder(prefsDir.string());  // drop what is in memory unwritten
-    std::filesystem::remove_all(prefsDir);
-    engine::Prefs::SetFolder(engine::Prefs::DefaultFolder());
+    EngineTest::TearDown();
   }
 
   static bool Load(const std::string& scene) {
@@ -79,7 +62,7 @@ class FlowTest : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path prefsDir;
+  std::string prefsDir;
   std::vector<std::string> log;
 
  private:

@@ -200,12 +200,19 @@ TEST_F(LevelEndTest, FinishingLeadsToTheNextLevelAndTheLastOneBackToTheMenu) {
   EXPECT_EQ(AutoSplitterData::isLoading(), 1);
   EXPECT_EQ(AutoSplitterData::levelBeaten(), 1);
 
-  // Level1 is the last scene of the list: its win screen leads back to the menu.
+  // On through the list; the last scene's win screen leads back to the menu.
+  const int scenes = engine::SceneManager::sceneCountInBuildSettings();
+  for (int index = 3; index < scenes; ++index) {
+    WinScreen::Instance->NextLevel();
+    Frames(1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->buildIndex(), index);
+    EXPECT_EQ(AutoSplitterData::levelID(), index - 1);
+  }
   WinScreen::Instance->NextLevel();
-  EXPECT_TRUE(Logged("next: 3, scenes: 3"));
+  EXPECT_TRUE(Logged("next: " + std::to_string(scenes) + ", scenes: " + std::to_string(scenes)));
   Frames(1);
   EXPECT_EQ(ActiveScene(), "Menu");
-  EXPECT_EQ(AutoSplitterData::levelID(), 3);
+  EXPECT_EQ(AutoSplitterData::levelID(), scenes);
   EXPECT_EQ(AutoSplitterData::isLoading(), 1);
   Frames(1);
   EXPECT_EQ(Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>()->text, Timer::GetFormattedTime(time));

@@ -1,5 +1,6 @@
 // The menu scene and the long-lived services: the level list, the buttons, the services object
 // brought up once for the whole run, the menu camera's drift and a level's start group.
+#include "flow/level_select.h"
 #include "flow/lobby.h"
 #include "flow/managers.h"
 #include "flow/music_link.h"
@@ -22,9 +23,11 @@ namespace {
 
 class MenuTest : public FlowTest {
  protected:
+  // The time the level list shows for level `level` (its row's time text).
   static std::string TimeShown(int level) {
-    engine::GameObject* t = Find("Canvas/Level List/Level " + std::to_string(level) + "/Time");
-    return t ? t->GetComponent<engine::Text>()->text : "(no entry)";
+    auto* list = Find("Canvas/Level List")->GetComponent<LevelSelect>();
+    if (level >= static_cast<int>(list->times.size()) || !list->times[static_cast<size_t>(level)]) return "(no entry)";
+    return list->times[static_cast<size_t>(level)]->text;
   }
   static int ServiceObjects() {
     int n = 0;

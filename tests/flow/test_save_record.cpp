@@ -192,7 +192,7 @@ TEST_F(SaveManagerTest, AnUnreadableTextIsKeptAsideAndANewRecordStarted) {
     if (auto at = line.find("kept as \""); at != std::string::npos) key = line.substr(at + 9, line.find('"', at + 9) - at - 9);
   EXPECT_EQ(key.rfind("save.unreadable-", 0), 0u) << key;
   Prefs::Flush();
-  Prefs::SetFolder(prefsDir.string());  // read the file afresh
+  Prefs::SetFolder(prefsDir);  // read the file afresh
   EXPECT_EQ(Prefs::GetString(key), damaged);
   EXPECT_EQ(Prefs::GetString("save"), FreshText());
 }

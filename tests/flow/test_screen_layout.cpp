@@ -85,6 +85,7 @@ class ScreenLayoutTest : public FlowTest {
         texts.push_back({Name(t) + " \"" + t->text + "\"", ToPixels(drawn, scale)});
       }
     }
+    ASSERT_FALSE(texts.empty()) << "nothing on screen to check";
     // The on-screen controls show over the level when nothing with buttons is up.
     engine::TouchControls& touch = engine::InputDevices::touchControls();
     if (!screenUp) {
@@ -124,7 +125,7 @@ TEST_F(ScreenLayoutTest, TheMenuAndItsLevelList) {
 }
 
 TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
-  for (const char* level : {"Level0", "Level1"}) {
+  for (const char* level : {"Level0", "Level1", "Level3"}) {
     ASSERT_TRUE(Load(level));
     engine::InputDevices::forceTouchControls = true;
     Frames(2);

@@ -41,10 +41,6 @@ bool Application::OpenURL(const std::string& url) {
     return false;
   }
   if (urlOpener) return urlOpener(url);
-  if (isHeadless) {
-    Log::Info("OpenURL (headless, not opened): " + url);
-    return true;
-  }
   // SDL hands the address to the platform's browser service (on Linux it runs xdg-open with the
   // address as one argument, in a detached child it waits for): no shell ever reads it.
   if (SDL_OpenURL(url.c_str()) != 0) {

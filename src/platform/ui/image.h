@@ -4,7 +4,7 @@
 // (fillOrigin 0) or right (1), or vertically from the bottom (0) or top (1).
 #include <memory>
 
-#include "platform/ui/sprite.h"
+#include "platform/render/texture.h"
 #include "platform/ui/ui_component.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ class Image : public UIComponent {
   enum class FillMethod { Horizontal = 0, Vertical = 1 };
 
   Vector4 color{1.0f, 1.0f, 1.0f, 1.0f};
-  std::shared_ptr<Sprite> sprite;
+  std::shared_ptr<Texture> sprite;  // the shared image asset (data path)
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;

@@ -27,12 +27,12 @@ void Selectable::OnDisable() {
 }
 
 SB_REGISTER_COMPONENT(Selectable, engine::UIComponent) {
-  t.Field("interactable", &Selectable::interactable);
-  t.Field("targetGraphic", &Selectable::targetGraphic);
-  t.Field("normalColor", &Selectable::normalColor);
-  t.Field("highlightedColor", &Selectable::highlightedColor);
-  t.Field("pressedColor", &Selectable::pressedColor);
-  t.Field("disabledColor", &Selectable::disabledColor);
+  SB_FIELD(interactable);
+  SB_FIELD(targetGraphic);
+  SB_FIELD(normalColor);
+  SB_FIELD(highlightedColor);
+  SB_FIELD(pressedColor);
+  SB_FIELD(disabledColor);
 }
 
 }  // namespace engine

@@ -75,6 +75,11 @@ TEST_F(TouchControlsTest, LookDragGivesMouseAxesForThatFrameOnly) {
 }
 
 TEST_F(TouchControlsTest, ButtonsHoldTheirInputWhileTouchedAlongsideTheStick) {
+  // The weapon buttons are linked: they show while a held weapon's object names them.
+  for (const char* id : {"attack", "block", "throw"}) {
+    EXPECT_TRUE(tc().FindButton(id)->linked) << id;
+    GameObject::Create(std::string("Held ") + id)->AddComponent<OnScreenControl>()->control = id;
+  }
   InputDevices::InjectTouch(TouchPhase::Down, 1, {400, 700});
   InputDevices::InjectTouch(TouchPhase::Move, 1, {400 + 150, 700});
   InputDevices::InjectTouch(TouchPhase::Down, 2, CentreOf("jump"));
@@ -94,8 +99,8 @@ TEST_F(TouchControlsTest, ButtonsHoldTheirInputWhileTouchedAlongsideTheStick) {
   // Every control of the game is on screen.
   for (const char* id : {"jump", "crouch", "attack", "block", "throw", "use", "pause"})
     EXPECT_NE(tc().FindButton(id), nullptr) << id;
-  const std::pair<const char*, const char*> inputs[] = {{"attack", "Fire1"}, {"block", "Fire2"}, {"crouch", "Crouch"},
-                                                        {"use", "Use"}, {"pause", "Cancel"}};
+  const std::pair<const char*, const char*> inputs[] = {{"attack", "Fire1"}, {"block", "Fire2"}, {"throw", "F"},
+                                                        {"crouch", "Crouch"}, {"use", "Use"}, {"pause", "Cancel"}};
   for (auto [id, input] : inputs) {
     InputDevices::InjectTouch(TouchPhase::Down, 9, CentreOf(id));
     Frame();
