@@ -26,6 +26,10 @@ struct Devices {
   bool mouseOnUI = false;
   bool touchUsed = false;
   bool userReleasedCursor = false;
+  // Mouse look was live last frame; the first motion after it comes back is dropped (the grab's
+  // warp of the cursor arrives as one large relative move).
+  bool looking = true;
+  bool dropNextMotion = false;
   int overlay = 0;
   std::map<int, SDL_GameController*> controllers;
 };
@@ -81,6 +85,15 @@ void Key(const std::string& key, bool down, bool repeat) {
   } else {
     d.keyboard.KeyUp(key);
   }
+}
+
+void MouseMotion(float dx, float dy) {
+  Devices& d = Dev();
+  if (d.dropNextMotion) {
+    d.dropNextMotion = false;
+    return;
+  }
+  d.keyboard.MouseMotion(dx, dy);
 }
 
 void MouseButton(const std::string& button, bool down, Vector2 pos) {
@@ -221,13 +234,25 @@ void InputDevices::BeginFrame(float dt) {
   Devices& d = Dev();
   const bool menuUp = UISystem::AnyInteractiveVisible();
   if (menuUp) d.touch.ReleaseAll();  // a screen came up under the thumbs: let go of the controls
-  d.keyboard.Update(!menuUp);
+  // The mouse looks only while it is held by the game: never with a menu up, after Escape, on touch
+  // or without the window's focus. A free cursor's moves go to the UI alone.
+  const bool focused = !VideoUp() || SDL_GetKeyboardFocus() != nullptr;
+  const bool look = !menuUp && !d.userReleasedCursor && !d.touchUsed && focused;
+  if (look && !d.looking) {
+    // Taken back: what the free cursor did, and the jump of the grab itself, turn nothing.
+    d.keyboard.DropMotion();
+    d.dropNextMotion = true;
+  }
+  d.looking = look;
+  d.keyboard.Update(look);
   d.gamepads.Update(dt);
   d.touch.Update();
   if (VideoUp()) {
-    // Relative mouse look while playing; a free cursor for menus, after Escape, and on touch.
-    const bool capture = !menuUp && !d.userReleasedCursor && !d.touchUsed && SDL_GetKeyboardFocus() != nullptr;
-    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != capture) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    // Relative mouse mode exactly while the mouse looks.
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != look) {
+      SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
+      if (look) d.dropNextMotion = true;
+    }
     const bool typing = UISystem::WantsTextInput();
     if (static_cast<bool>(SDL_IsTextInputActive()) != typing) {
       if (typing)
@@ -255,7 +280,7 @@ bool InputDevices::HandleEvent(const void* raw) {
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // touches arrive as finger events
-      d.keyboard.MouseMotion(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+      MouseMotion(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       Input::mousePosition = Vector2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       UISystem::PointerMove(UISystem::kMousePointer, Input::mousePosition);
       return true;
@@ -302,7 +327,7 @@ bool InputDevices::HandleEvent(const void* raw) {
 
 void InputDevices::InjectKey(const std::string& key, bool down) { Key(key, down, false); }
 void InputDevices::InjectText(const std::string& utf8) { UISystem::TextInput(utf8); }
-void InputDevices::InjectMouseMotion(float dx, float dy) { Dev().keyboard.MouseMotion(dx, dy); }
+void InputDevices::InjectMouseMotion(float dx, float dy) { MouseMotion(dx, dy); }
 void InputDevices::InjectMouseButton(const std::string& b, bool down, Vector2 pos) { MouseButton(b, down, pos); }
 void InputDevices::InjectTouch(TouchPhase phase, long id, Vector2 pos) { Touch(phase, id, pos); }
 void InputDevices::InjectGamepadConnected(int pad, bool connected) {
