@@ -4,12 +4,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/core/log.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/input/keyboard_mouse.h"
 #include "platform/input/touch_controls.h"
+#include "platform/ui/ui_component.h"
 #include "platform/ui/ui_system.h"
 
 namespace engine {
@@ -72,14 +74,37 @@ std::string MouseButtonName(int b) {
 // still reaches the game. Releases always go through so nothing sticks.
 bool KeyReachesGame(const std::string& key) { return !UISystem::WantsTextInput() || key == "Tab"; }
 
+// Keys and pad buttons that move through and press a screen's widgets.
+std::optional<NavInput> KeyNav(const std::string& key) {
+  if (key == "Up") return NavInput::Up;
+  if (key == "Down") return NavInput::Down;
+  if (key == "Left") return NavInput::Left;
+  if (key == "Right") return NavInput::Right;
+  if (key == "Return" || key == "Keypad Enter" || key == "Space") return NavInput::Submit;
+  return std::nullopt;
+}
+
+std::optional<NavInput> PadNav(const std::string& button) {
+  if (button == "dpup") return NavInput::Up;
+  if (button == "dpdown") return NavInput::Down;
+  if (button == "dpleft") return NavInput::Left;
+  if (button == "dpright") return NavInput::Right;
+  if (button == "a") return NavInput::Submit;
+  return std::nullopt;
+}
+
 void Key(const std::string& key, bool down, bool repeat) {
   Devices& d = Dev();
   if (down) {
     if (d.touchUsed && !repeat) d.touchUsed = false;  // back on the keyboard: hide the touch controls
     if (key == "Backspace" && UISystem::KeyDown(UISystem::Key::Backspace)) return;
+    const std::optional<NavInput> nav = KeyNav(key);
+    // Held arrows repeat their move through a menu (and along a slider); nothing else repeats.
+    if (repeat && !(nav && *nav != NavInput::Submit && UISystem::Navigate(*nav))) return;
     if (repeat) return;
     if ((key == "Return" || key == "Keypad Enter") && UISystem::KeyDown(UISystem::Key::Enter)) return;
     if (key == "Escape" && UISystem::KeyDown(UISystem::Key::Escape)) return;
+    if (nav && UISystem::Navigate(*nav)) return;  // a menu took it: not game input
     if (key == "Escape") d.userReleasedCursor = true;
     if (KeyReachesGame(key)) d.keyboard.KeyDown(key);
   } else {
@@ -94,6 +119,13 @@ void MouseMotion(float dx, float dy) {
     return;
   }
   d.keyboard.MouseMotion(dx, dy);
+}
+
+void PadButton(int pad, const std::string& button, bool down) {
+  Devices& d = Dev();
+  if (down)
+    if (const std::optional<NavInput> nav = PadNav(button); nav && UISystem::Navigate(*nav)) return;
+  d.gamepads.Button(pad, button, down);
 }
 
 void MouseButton(const std::string& button, bool down, Vector2 pos) {
@@ -273,6 +305,8 @@ bool InputDevices::HandleEvent(const void* raw) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // Alt+Enter is the window's fullscreen switch, not a press of the focused menu button.
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) return true;
       Key(SDL_GetScancodeName(e.key.keysym.scancode), e.type == SDL_KEYDOWN, e.key.repeat != 0);
       return true;
     case SDL_TEXTINPUT:
@@ -308,7 +342,7 @@ bool InputDevices::HandleEvent(const void* raw) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-      if (name) d.gamepads.Button(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (name) PadButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
       return true;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -336,7 +370,7 @@ void InputDevices::InjectGamepadConnected(int pad, bool connected) {
   else
     Dev().gamepads.Disconnected(pad);
 }
-void InputDevices::InjectGamepadButton(int pad, const std::string& b, bool down) { Dev().gamepads.Button(pad, b, down); }
+void InputDevices::InjectGamepadButton(int pad, const std::string& b, bool down) { PadButton(pad, b, down); }
 void InputDevices::InjectGamepadAxis(int pad, const std::string& a, float v) { Dev().gamepads.Axis(pad, a, v); }
 
 }  // namespace engine

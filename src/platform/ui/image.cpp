@@ -39,7 +39,7 @@ void Image::Draw(UIPainter& painter, const UIRect& r) {
   Vector2 uvMin, uvMax;
   const UIRect shown = FilledRect(r, uvMin, uvMax);
   if (shown.width <= 0 || shown.height <= 0) return;
-  const Vector4 c = color * tint;
+  const Vector4 c = Shade(color);
   if (sprite)
     painter.DrawSprite(shown, *sprite, c, uvMin, uvMax);
   else

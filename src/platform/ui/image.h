@@ -26,6 +26,7 @@ class Image : public UIComponent {
   // The part of `rect` that is drawn (all of it unless Filled), and its texture coordinates.
   UIRect FilledRect(const UIRect& rect, Vector2& uvMin, Vector2& uvMax) const;
   void Draw(UIPainter& painter, const UIRect& rect) override;
+  float Rounding() const override { return sprite ? 0.0f : cornerRadius; }
 };
 
 }  // namespace engine
