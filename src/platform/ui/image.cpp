@@ -44,6 +44,11 @@ void Image::Draw(UIPainter& painter, const UIRect& r) {
     painter.DrawSprite(shown, *sprite, c, uvMin, uvMax);
   else
     painter.FillRect(shown, c, cornerRadius);
+  if (outlineWidth > 0.0f) {
+    const float h = outlineWidth * 0.5f;
+    const UIRect ring{shown.x - h, shown.y - h, shown.width + outlineWidth, shown.height + outlineWidth};
+    painter.StrokeRect(ring, outlineColor * Vector4(1, 1, 1, tint.w), outlineWidth, sprite ? 0.0f : cornerRadius + h);
+  }
 }
 
 SB_REGISTER_COMPONENT(Image, engine::UIComponent) {
@@ -54,6 +59,8 @@ SB_REGISTER_COMPONENT(Image, engine::UIComponent) {
   t.Field("fillOrigin", &Image::fillOrigin);
   t.Field("fillAmount", &Image::fillAmount);
   t.Field("cornerRadius", &Image::cornerRadius);
+  t.Field("outlineColor", &Image::outlineColor);
+  t.Field("outlineWidth", &Image::outlineWidth);
   t.Method("SetFillAmount", &Image::SetFillAmount);
 }
 
