@@ -6,6 +6,7 @@
 #include "platform/data/registry.h"
 #include "platform/physics/collision.h"
 #include "flow/player_death.h"
+#include "weapons/hitmarker.h"
 
 namespace game {
 
@@ -35,6 +36,8 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     // The whole enemy goes at once, past its health: the root of the touched part's hierarchy.
     engine::Destroy(other->transform()->root()->gameObject());
     if (enemyKillFx) engine::Instantiate(enemyKillFx, other->transform()->position(), TemplateRotation(*enemyKillFx));
+    if (showHitmarker)
+      if (Hitmarker* marker = Hitmarker::Instance.get()) marker->StartHitmarker();
   } else if (layer == engine::LayerMask::NameToLayer("Player")) {
     EndRunByPlayerDeath();
   }
@@ -45,6 +48,7 @@ void Bullet::DestroySelf() { engine::Destroy(gameObject()); }
 
 SB_REGISTER_COMPONENT(Bullet, engine::Component) {
   t.Field("enemyKillFx", &Bullet::enemyKillFx);
+  t.Field("showHitmarker", &Bullet::showHitmarker);
   t.Method("DestroySelf", &Bullet::DestroySelf);
 }
 
