@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/input/keyboard_mouse.h"
@@ -219,6 +220,14 @@ bool InputDevices::Init(std::string* error) {
     d.overlay = UISystem::AddOverlay([](UIPainter& p) {
       if (touchControlsShown()) Dev().touch.Draw(p);
     });
+  // What the game showed or hid belongs to its scene.
+  static bool resetOnSceneChange = false;
+  if (!resetOnSceneChange) {
+    resetOnSceneChange = true;
+    World::Get().onSceneUnloading().push_back([](Scene*) {
+      if (D()) D()->touch.ResetShown();
+    });
+  }
   return err.empty();
 }
 
@@ -250,6 +259,8 @@ void InputDevices::SetMap(const InputMap& map) {
 }
 
 TouchControls& InputDevices::touchControls() { return Dev().touch; }
+
+void InputDevices::ShowTouchButton(const std::string& id, bool shown) { Dev().touch.SetButtonShown(id, shown); }
 
 bool InputDevices::touchUsed() { return Dev().touchUsed; }
 

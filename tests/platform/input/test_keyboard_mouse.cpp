@@ -125,6 +125,8 @@ TEST(InputMapData, ErrorsNameTheirPlace) {
       {R"({"gamepad": {"axes": {"leftx": {"scale": 1}}}})", "gamepad.axes.leftx"},
       {R"({"touch": {"buttons": [{"id": "jump"}]}})", "touch.buttons[0]"},
       {R"({"touch": {"moveStick": {"radius": 0}}})", "touch.moveStick.radius"},
+      {R"({"touch": {"buttons": [{"id": "j", "input": "Jump", "portrait": {"radius": 3}}]}})", "touch.buttons[0].portrait"},
+      {R"({"touch": {"buttons": [{"id": "j", "input": "Jump", "hidden": 1}]}})", "touch.buttons[0].hidden"},
       {R"({"mouse": {"sensitivity": 2}})", "unknown key \"sensitivity\""},
   };
   for (const Case& c : cases) {
