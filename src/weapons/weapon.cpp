@@ -35,12 +35,12 @@ bool Weapon::Shoot(const Vector3& hitPoint) {
 void Weapon::GetReady() { readyToShoot_ = true; }
 
 SB_REGISTER_COMPONENT(Weapon, engine::Component) {
-  t.Field("bullet", &Weapon::bullet);
-  t.Field("muzzle", &Weapon::muzzle);
-  t.Field("gunTip", &Weapon::gunTip);
-  t.Field("force", &Weapon::force);
-  t.Field("cooldown", &Weapon::cooldown);
-  t.Method("GetReady", &Weapon::GetReady);
+  SB_FIELD(bullet);
+  SB_FIELD(muzzle);
+  SB_FIELD(gunTip);
+  SB_FIELD(force);
+  SB_FIELD(cooldown);
+  SB_METHOD(GetReady);
 }
 
 }  // namespace game

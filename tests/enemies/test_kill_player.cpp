@@ -31,7 +31,9 @@ class KillPlayerTest : public PlayerWorld {
     gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
     auto* kill = GameObject::Find("Kill Volume")->GetComponent<KillPlayer>();
-    kill->blood = engine::Template::FromJson({{"name", "Blood"}}, "blood");
+    std::string err;
+    kill->blood = engine::Template::FromText(R"({"name": "Blood"})", "blood", err);
+    ASSERT_TRUE(kill->blood) << err;
   }
   GameManager* gm = nullptr;
 };

@@ -1,6 +1,7 @@
 // Firing and hits with real physics: cooldown, what a bullet's first contact does, its lifetime.
 #include <gtest/gtest.h>
 
+#include "platform/data/json.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
 #include "weapons/bullet.h"
@@ -92,7 +93,7 @@ TEST_F(FiringTest, ThePlayersBulletThatTakesAnEnemyPopsTheHitMarker) {
   std::string err;
   auto shipped = engine::Template::Load("templates/bullet.json", err);
   ASSERT_TRUE(shipped) << err;
-  nlohmann::json other = shipped->json();
+  nlohmann::json other = shipped->data().json;
   other["components"][3]["showHitmarker"] = false;  // a shooter other than the player
   ASSERT_EQ(other["components"][3]["type"], "Bullet");
   struct Case {
@@ -105,7 +106,7 @@ TEST_F(FiringTest, ThePlayersBulletThatTakesAnEnemyPopsTheHitMarker) {
     SCOPED_TRACE(c.what);
     engine::World::Get().ResetToEmptyScene();
     BuildWithGun(nlohmann::json::array({c.enemy ? Enemy() : Box("Wall", {0, 2, 10}, {6, 4, 0.5f})}));
-    if (!c.playersBullet) weapon->bullet = engine::Template::FromJson(other, "other bullet");
+    if (!c.playersBullet) weapon->bullet = engine::Template::FromText(other.dump(), "other bullet", err);
     GameObject* markerObject = GameObject::Create("Hitmarker");
     auto* marker = markerObject->AddComponent<Hitmarker>();
     PressFire();
@@ -128,13 +129,15 @@ TEST_F(FiringTest, ABulletThatTouchesThePlayerEndsTheRunWhoeverFiredIt) {
   std::string err;
   auto player = engine::Template::Load("templates/bullet.json", err);
   ASSERT_TRUE(player) << err;
-  nlohmann::json j = player->json();
+  auto tree = std::make_shared<engine::DataTree>();
+  tree->json = player->data().json;
+  nlohmann::json& j = tree->json;
   j["layer"] = "Default";
   GameObject* shooter = GameObject::Create("Gunman");
   shooter->transform()->SetPosition({0, 1.5f, 8});
   shooter->SetActive(false);
   auto* gunman = shooter->AddComponent<Weapon>();
-  gunman->bullet = engine::Template::FromJson(j, "gunman bullet");
+  gunman->bullet = engine::Template::FromData(tree, "gunman bullet");
   shooter->SetActive(true);
   ASSERT_TRUE(gunman->Shoot(body()->transform()->position()));
   for (int i = 0; i < 30 && gm->playing; ++i) Frames(1);

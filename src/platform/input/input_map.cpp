@@ -1,11 +1,10 @@
 #include "platform/input/input_map.h"
 
 #include "platform/data/assets.h"
+#include "platform/data/json.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::json;
 
 bool Fail(std::string& err, const std::string& path, const std::string& why) {
   err = path + ": " + why;
@@ -24,8 +23,8 @@ bool CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const 
 
 bool Number(const Json& j, const char* key, float& out, const std::string& path, std::string& err) {
   if (!j.contains(key)) return true;
-  if (!j[key].is_number()) return Fail(err, path + "." + key, "expected a number");
-  out = j[key].get<float>();
+  std::string why;
+  if (!JsonToFloat(j[key], out, why)) return Fail(err, path + "." + key, why);
   return true;
 }
 
@@ -34,8 +33,8 @@ bool Vec(const Json& j, const char* key, float* out, int n, const std::string& p
   const Json& v = j[key];
   if (!v.is_array() || static_cast<int>(v.size()) != n) return Fail(err, path + "." + key, "expected " + std::to_string(n) + " numbers");
   for (int i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return Fail(err, path + "." + key, "expected numbers");
-    out[i] = v[i].get<float>();
+    std::string why;
+    if (!JsonToFloat(v[i], out[i], why)) return Fail(err, path + "." + key + "[" + std::to_string(i) + "]", why);
   }
   return true;
 }
@@ -208,7 +207,8 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
 
 }  // namespace
 
-bool InputMap::Parse(const Json& j, InputMap& out, std::string& err) {
+bool InputMap::Parse(const DataValue& data, InputMap& out, std::string& err) {
+  const Json& j = data.json();
   InputMap m;
   if (!CheckKeys(j, {"keyboard", "mouse", "gamepad", "touch"}, "input", err)) return false;
   if (j.contains("keyboard") && !ParseKeyboard(j["keyboard"], m, err)) return false;
@@ -219,17 +219,23 @@ bool InputMap::Parse(const Json& j, InputMap& out, std::string& err) {
   return true;
 }
 
+bool InputMap::ParseText(const std::string& text, const std::string& label, InputMap& out, std::string& err) {
+  return CatchJsonErrors(label, err, [&] {
+    Json j;
+    if (!ParseJsonText(text, label, j, err)) return false;
+    std::string inner;
+    if (!Parse(j, out, inner)) {
+      err = label + ": " + inner;
+      return false;
+    }
+    return true;
+  });
+}
+
 bool InputMap::Load(const std::string& dataPath, InputMap& out, std::string& err) {
   std::string text;
   if (!Assets::ReadText(dataPath, text, err)) return false;
-  Json j;
-  if (!Assets::ParseJson(text, dataPath, j, err)) return false;
-  std::string inner;
-  if (!Parse(j, out, inner)) {
-    err = dataPath + ": " + inner;
-    return false;
-  }
-  return true;
+  return ParseText(text, dataPath, out, err);
 }
 
 }  // namespace engine

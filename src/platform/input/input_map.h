@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/mathf.h"
 
 namespace engine {
+
+class DataValue;
 
 struct AxisContribution {
   std::string axis;
@@ -66,7 +66,9 @@ struct InputMap {
   TouchLayout touch;
 
   // Reads the JSON form; false with `error` naming the JSON path on bad data.
-  static bool Parse(const nlohmann::json& j, InputMap& out, std::string& error);
+  static bool Parse(const DataValue& j, InputMap& out, std::string& error);
+  // The same from the text of an input file; errors start with `label`.
+  static bool ParseText(const std::string& text, const std::string& label, InputMap& out, std::string& error);
   static bool Load(const std::string& dataPath, InputMap& out, std::string& error);
 };
 

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -12,21 +13,16 @@
 
 namespace engine {
 
-namespace {
-std::vector<Camera*>& List() {
-  static std::vector<Camera*> list;
-  return list;
-}
-}  // namespace
+using Enabled = EnabledList<Camera>;
 
-void Camera::OnEnable() { List().push_back(this); }
-void Camera::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
-const std::vector<Camera*>& Camera::allCameras() { return List(); }
+void Camera::OnEnable() { Enabled::Add(this); }
+void Camera::OnDisable() { Enabled::Remove(this); }
+const std::vector<Camera*>& Camera::allCameras() { return Enabled::All(); }
 
 Camera* Camera::main() {
-  for (Camera* c : List())
+  for (Camera* c : Enabled::All())
     if (c->gameObject()->CompareTag("MainCamera")) return c;
-  return List().empty() ? nullptr : List().front();
+  return Enabled::First();
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {
@@ -57,10 +53,10 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 }
 
 SB_REGISTER_COMPONENT(Camera, Component) {
-  t.Field("fieldOfView", &Camera::fieldOfView);
-  t.Field("nearClipPlane", &Camera::nearClipPlane);
-  t.Field("farClipPlane", &Camera::farClipPlane);
-  t.Field("postProcessProfile", &Camera::postProcessProfile);
+  SB_FIELD(fieldOfView);
+  SB_FIELD(nearClipPlane);
+  SB_FIELD(farClipPlane);
+  SB_FIELD(postProcessProfile);
 }
 
 }  // namespace engine

@@ -7,19 +7,19 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/core/enabled_list.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 
 namespace engine {
 
+using Enabled = EnabledList<ParticleSystem>;
+
 namespace {
-std::vector<ParticleSystem*>& List() {
-  static std::vector<ParticleSystem*> list;
-  return list;
-}
 uint32_t g_seed = 1;
 }  // namespace
 
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return List(); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return Enabled::All(); }
 
 void ParticleSystem::Awake() {
   // Each system draws its own numbers so that effects never shift the game's random sequence.
@@ -27,8 +27,8 @@ void ParticleSystem::Awake() {
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnEnable() { List().push_back(this); }
-void ParticleSystem::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
+void ParticleSystem::OnEnable() { Enabled::Add(this); }
+void ParticleSystem::OnDisable() { Enabled::Remove(this); }
 
 void ParticleSystem::Restart() {
   time_ = 0.0f;
@@ -123,7 +123,8 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 
-bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const Json& j, LoadContext& ctx, std::string& err) {
+bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const DataValue& jv, LoadContext& ctx, std::string& err) {
+  const Json& j = jv.json();
   if (j.is_number()) return FieldCodec<int>::Read(b.count, j, ctx, err);
   if (!j.is_object()) {
     err = "expected {\"time\": seconds, \"count\": n} or a count";
@@ -142,7 +143,8 @@ bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const Json& j, LoadContex
   return true;
 }
 
-bool FieldCodec<ParticleStopAction>::Read(ParticleStopAction& a, const Json& j, LoadContext&, std::string& err) {
+bool FieldCodec<ParticleStopAction>::Read(ParticleStopAction& a, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   const std::string s = j.is_string() ? j.get<std::string>() : "";
   if (s == "none") a = ParticleStopAction::None;
   else if (s == "disable") a = ParticleStopAction::Disable;
@@ -155,28 +157,28 @@ bool FieldCodec<ParticleStopAction>::Read(ParticleStopAction& a, const Json& j, 
 }
 
 SB_REGISTER_COMPONENT(ParticleSystem, Component) {
-  t.Field("duration", &ParticleSystem::duration);
-  t.Field("looping", &ParticleSystem::looping);
-  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
-  t.Field("startLifetime", &ParticleSystem::startLifetime);
-  t.Field("startSpeed", &ParticleSystem::startSpeed);
-  t.Field("startSize", &ParticleSystem::startSize);
-  t.Field("startColor", &ParticleSystem::startColor);
-  t.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  t.Field("maxParticles", &ParticleSystem::maxParticles);
-  t.Field("emissionRate", &ParticleSystem::emissionRate);
-  t.Field("emissionRateMultiplier", &ParticleSystem::emissionRateMultiplier);
-  t.Field("bursts", &ParticleSystem::bursts);
-  t.Field("shapeAngle", &ParticleSystem::shapeAngle);
-  t.Field("shapeRadius", &ParticleSystem::shapeRadius);
-  t.Field("velocityOverLifetime", &ParticleSystem::velocityOverLifetime);
-  t.Field("endSize", &ParticleSystem::endSize);
-  t.Field("fadeOut", &ParticleSystem::fadeOut);
-  t.Field("stopAction", &ParticleSystem::stopAction);
-  t.Field("material", &ParticleSystem::material);
-  t.Method("Play", &ParticleSystem::Play);
-  t.Method("Clear", &ParticleSystem::Clear);
-  t.Method("Emit", &ParticleSystem::Emit);
+  SB_FIELD(duration);
+  SB_FIELD(looping);
+  SB_FIELD(playOnAwake);
+  SB_FIELD(startLifetime);
+  SB_FIELD(startSpeed);
+  SB_FIELD(startSize);
+  SB_FIELD(startColor);
+  SB_FIELD(gravityModifier);
+  SB_FIELD(maxParticles);
+  SB_FIELD(emissionRate);
+  SB_FIELD(emissionRateMultiplier);
+  SB_FIELD(bursts);
+  SB_FIELD(shapeAngle);
+  SB_FIELD(shapeRadius);
+  SB_FIELD(velocityOverLifetime);
+  SB_FIELD(endSize);
+  SB_FIELD(fadeOut);
+  SB_FIELD(stopAction);
+  SB_FIELD(material);
+  SB_METHOD(Play);
+  SB_METHOD(Clear);
+  SB_METHOD(Emit);
 }
 
 }  // namespace engine

@@ -99,12 +99,12 @@ class ParticleSystem : public Component {
 template <>
 struct FieldCodec<ParticleBurst> {
   // {"time": 0, "count": 30} or a bare count (at time 0).
-  static bool Read(ParticleBurst& b, const Json& j, LoadContext& ctx, std::string& err);
+  static bool Read(ParticleBurst& b, const DataValue& j, LoadContext& ctx, std::string& err);
 };
 template <>
 struct FieldCodec<ParticleStopAction> {
   // "none", "disable" or "destroy".
-  static bool Read(ParticleStopAction& a, const Json& j, LoadContext& ctx, std::string& err);
+  static bool Read(ParticleStopAction& a, const DataValue& j, LoadContext& ctx, std::string& err);
 };
 
 }  // namespace engine

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/mathf.h"
 
 namespace engine {
+
+class DataValue;
+struct DataTree;
 
 struct VignetteSettings {
   bool enabled = false;
@@ -58,11 +59,14 @@ struct MotionBlurSettings {
 class PostProcessProfile {
  public:
   static std::shared_ptr<PostProcessProfile> Load(const std::string& dataPath, std::string& error);
+  // A profile from the JSON text of a profile file (not shared); `label` names it in errors.
+  static std::shared_ptr<PostProcessProfile> FromText(const std::string& text, const std::string& label,
+                                                      std::string& error);
   // Puts every setting back to what the file says (a profile made in code goes to the defaults).
   void Reset();
   // Resets every loaded profile.
   static void ResetAll();
-  bool ReadJson(const nlohmann::json& j, const std::string& label, std::string& error);
+  bool ReadData(const DataValue& j, const std::string& label, std::string& error);
 
   VignetteSettings vignette;
   ColorGradingSettings colorGrading;
@@ -76,7 +80,7 @@ class PostProcessProfile {
 
  private:
   std::string path_;
-  nlohmann::json source_;
+  std::shared_ptr<const DataTree> source_;
 };
 
 }  // namespace engine

@@ -52,16 +52,16 @@ void Image::Draw(UIPainter& painter, const UIRect& r) {
 }
 
 SB_REGISTER_COMPONENT(Image, engine::UIComponent) {
-  t.Field("color", &Image::color);
-  t.Field("sprite", &Image::sprite);
-  t.Field("type", &Image::type);
-  t.Field("fillMethod", &Image::fillMethod);
-  t.Field("fillOrigin", &Image::fillOrigin);
-  t.Field("fillAmount", &Image::fillAmount);
-  t.Field("cornerRadius", &Image::cornerRadius);
-  t.Field("outlineColor", &Image::outlineColor);
-  t.Field("outlineWidth", &Image::outlineWidth);
-  t.Method("SetFillAmount", &Image::SetFillAmount);
+  SB_FIELD(color);
+  SB_FIELD(sprite);
+  SB_FIELD(type);
+  SB_FIELD(fillMethod);
+  SB_FIELD(fillOrigin);
+  SB_FIELD(fillAmount);
+  SB_FIELD(cornerRadius);
+  SB_FIELD(outlineColor);
+  SB_FIELD(outlineWidth);
+  SB_METHOD(SetFillAmount);
 }
 
 }  // namespace engine

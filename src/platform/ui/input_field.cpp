@@ -106,17 +106,17 @@ void InputField::Draw(UIPainter& painter, const UIRect& r) {
 }
 
 SB_REGISTER_COMPONENT(InputField, engine::Selectable) {
-  t.Field("text", &InputField::text);
-  t.Field("placeholder", &InputField::placeholder);
-  t.Field("fontSize", &InputField::fontSize);
-  t.Field("characterLimit", &InputField::characterLimit);
-  t.Field("textColor", &InputField::textColor);
-  t.Field("placeholderColor", &InputField::placeholderColor);
-  t.Field("backgroundColor", &InputField::backgroundColor);
-  t.Field("onSubmit", &InputField::onSubmit);
-  t.Field("onValueChanged", &InputField::onValueChanged);
-  t.Method("ActivateInputField", &InputField::ActivateInputField);
-  t.Method("DeactivateInputField", &InputField::DeactivateInputField);
+  SB_FIELD(text);
+  SB_FIELD(placeholder);
+  SB_FIELD(fontSize);
+  SB_FIELD(characterLimit);
+  SB_FIELD(textColor);
+  SB_FIELD(placeholderColor);
+  SB_FIELD(backgroundColor);
+  SB_FIELD(onSubmit);
+  SB_FIELD(onValueChanged);
+  SB_METHOD(ActivateInputField);
+  SB_METHOD(DeactivateInputField);
 }
 
 }  // namespace engine

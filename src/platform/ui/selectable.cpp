@@ -48,16 +48,16 @@ void Selectable::OnDisable() {
 }
 
 SB_REGISTER_COMPONENT(Selectable, engine::UIComponent) {
-  t.Field("interactable", &Selectable::interactable);
-  t.Field("targetGraphic", &Selectable::targetGraphic);
-  t.Field("normalColor", &Selectable::normalColor);
-  t.Field("highlightedColor", &Selectable::highlightedColor);
-  t.Field("pressedColor", &Selectable::pressedColor);
-  t.Field("disabledColor", &Selectable::disabledColor);
-  t.Field("highlightEmphasis", &Selectable::highlightEmphasis);
-  t.Field("pressedEmphasis", &Selectable::pressedEmphasis);
-  t.Field("focusColor", &Selectable::focusColor);
-  t.Method("Select", &Selectable::Select);
+  SB_FIELD(interactable);
+  SB_FIELD(targetGraphic);
+  SB_FIELD(normalColor);
+  SB_FIELD(highlightedColor);
+  SB_FIELD(pressedColor);
+  SB_FIELD(disabledColor);
+  SB_FIELD(highlightEmphasis);
+  SB_FIELD(pressedEmphasis);
+  SB_FIELD(focusColor);
+  SB_METHOD(Select);
 }
 
 }  // namespace engine

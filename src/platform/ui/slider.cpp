@@ -103,19 +103,19 @@ void Slider::Draw(UIPainter& painter, const UIRect& r) {
 }
 
 SB_REGISTER_COMPONENT(Slider, engine::Selectable) {
-  t.Field("minValue", &Slider::minValue);
+  SB_FIELD(minValue);
   t.Field("min", &Slider::minValue);  // short names accepted too
   t.Field("max", &Slider::maxValue);
-  t.Field("maxValue", &Slider::maxValue);
-  t.Field("value", &Slider::value);
-  t.Field("wholeNumbers", &Slider::wholeNumbers);
-  t.Field("direction", &Slider::direction);
-  t.Field("onValueChanged", &Slider::onValueChanged);
-  t.Field("backgroundColor", &Slider::backgroundColor);
-  t.Field("fillColor", &Slider::fillColor);
-  t.Field("handleColor", &Slider::handleColor);
-  t.Field("step", &Slider::step);
-  t.Method("SetValue", &Slider::SetValue);
+  SB_FIELD(maxValue);
+  SB_FIELD(value);
+  SB_FIELD(wholeNumbers);
+  SB_FIELD(direction);
+  SB_FIELD(onValueChanged);
+  SB_FIELD(backgroundColor);
+  SB_FIELD(fillColor);
+  SB_FIELD(handleColor);
+  SB_FIELD(step);
+  SB_METHOD(SetValue);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
+#include "platform/data/json.h"
 
 using namespace engine;
 

@@ -76,8 +76,11 @@ TEST_F(TouchControlsTest, LookDragGivesMouseAxesForThatFrameOnly) {
 }
 
 TEST_F(TouchControlsTest, ButtonsHoldTheirInputWhileTouchedAlongsideTheStick) {
-  InputDevices::ShowTouchButton("block", true);  // the sword's buttons, shown as if it were held
-  InputDevices::ShowTouchButton("throw", true);
+  // The weapon buttons are linked: they show while a held weapon's object names them.
+  for (const char* id : {"attack", "block", "throw"}) {
+    EXPECT_TRUE(tc().FindButton(id)->linked) << id;
+    GameObject::Create(std::string("Held ") + id)->AddComponent<OnScreenControl>()->control = id;
+  }
   InputDevices::InjectTouch(TouchPhase::Down, 1, {400, 700});
   InputDevices::InjectTouch(TouchPhase::Move, 1, {400 + 150, 700});
   InputDevices::InjectTouch(TouchPhase::Down, 2, CentreOf("jump"));
@@ -97,8 +100,8 @@ TEST_F(TouchControlsTest, ButtonsHoldTheirInputWhileTouchedAlongsideTheStick) {
   // Every control of the game is on screen.
   for (const char* id : {"jump", "crouch", "attack", "block", "throw", "use", "pause"})
     EXPECT_NE(tc().FindButton(id), nullptr) << id;
-  const std::pair<const char*, const char*> inputs[] = {{"attack", "Fire1"}, {"block", "Fire2"}, {"crouch", "Crouch"},
-                                                        {"use", "Use"}, {"pause", "Cancel"}};
+  const std::pair<const char*, const char*> inputs[] = {{"attack", "Fire1"}, {"block", "Fire2"}, {"throw", "F"},
+                                                        {"crouch", "Crouch"}, {"use", "Use"}, {"pause", "Cancel"}};
   for (auto [id, input] : inputs) {
     InputDevices::InjectTouch(TouchPhase::Down, 9, CentreOf(id));
     Frame();
@@ -141,34 +144,40 @@ TEST_F(TouchControlsTest, LinkedButtonShowsOnlyWhileItsObjectIsActive) {
   EXPECT_FALSE(Input::GetButtonDown("Fire1"));
 }
 
-TEST_F(TouchControlsTest, ButtonsWaitingForTheirActionStayHiddenUntilTheGameShowsThem) {
-  const Vector2 block = CentreOf("block");
-  auto pressBlock = [&] {
-    InputDevices::InjectTouch(TouchPhase::Down, 1, block);
+TEST_F(TouchControlsTest, HiddenButtonsWaitForTheGameWhichShowsAndHidesButtonsUntilTheSceneChanges) {
+  InputMap m = InputDevices::map();
+  for (auto& b : m.touch.buttons)
+    if (b.id == "use") b.hidden = true;  // as "hidden": true in data/input.json
+  InputDevices::SetMap(m);
+  const Vector2 use = CentreOf("use");
+  auto pressUse = [&] {
+    InputDevices::InjectTouch(TouchPhase::Down, 1, use);
     Frame();
-    const bool held = Input::GetButton("Fire2");
-    InputDevices::InjectTouch(TouchPhase::Up, 1, block);
+    const bool held = Input::GetButton("Use");
+    InputDevices::InjectTouch(TouchPhase::Up, 1, use);
     Frame();
     return held;
   };
-  for (const char* id : {"block", "throw"}) EXPECT_FALSE(tc().ButtonShown(*tc().FindButton(id))) << id;
-  for (const char* id : {"jump", "crouch", "attack", "use", "pause"}) EXPECT_TRUE(tc().ButtonShown(*tc().FindButton(id))) << id;
-  EXPECT_FALSE(pressBlock()) << "a hidden button takes no press";
-  InputDevices::ShowTouchButton("block", true);
-  EXPECT_TRUE(pressBlock());
-  EXPECT_EQ(CentreOf("block"), block) << "showing a button moves nothing";
+  for (const char* id : {"use", "attack", "block", "throw"}) EXPECT_FALSE(tc().ButtonShown(*tc().FindButton(id))) << id;
+  for (const char* id : {"jump", "crouch", "pause"}) EXPECT_TRUE(tc().ButtonShown(*tc().FindButton(id))) << id;
+  EXPECT_FALSE(pressUse()) << "a hidden button takes no press";
+  InputDevices::ShowTouchButton("use", true);
+  EXPECT_TRUE(pressUse());
+  EXPECT_EQ(CentreOf("use"), use) << "showing a button moves nothing";
   // Hiding it under the thumb lets go.
-  InputDevices::InjectTouch(TouchPhase::Down, 1, block);
+  InputDevices::InjectTouch(TouchPhase::Down, 1, use);
   Frame();
-  InputDevices::ShowTouchButton("block", false);
+  InputDevices::ShowTouchButton("use", false);
   Frame();
-  EXPECT_FALSE(Input::GetButton("Fire2"));
-  InputDevices::InjectTouch(TouchPhase::Up, 1, block);
-  // A shown button goes back to its data's rule with the next scene.
-  InputDevices::ShowTouchButton("block", true);
+  EXPECT_FALSE(Input::GetButton("Use"));
+  InputDevices::InjectTouch(TouchPhase::Up, 1, use);
+  // What the game set goes with the scene; the data's rule holds again.
+  InputDevices::ShowTouchButton("use", true);
   InputDevices::ShowTouchButton("jump", false);
+  InputDevices::ShowTouchButton("block", true);  // a linked button too
+  EXPECT_TRUE(tc().ButtonShown(*tc().FindButton("block")));
   World::Get().ResetToEmptyScene();
-  EXPECT_FALSE(tc().ButtonShown(*tc().FindButton("block")));
+  for (const char* id : {"use", "block"}) EXPECT_FALSE(tc().ButtonShown(*tc().FindButton(id))) << id;
   EXPECT_TRUE(tc().ButtonShown(*tc().FindButton("jump")));
 }
 

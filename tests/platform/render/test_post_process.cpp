@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/data/json.h"
 #include "platform/data/assets.h"
 
 namespace engine::testing {
@@ -196,12 +197,12 @@ TEST(PostProcessProfileAsset, SharedAndChangesPersistUntilReset) {
 TEST(PostProcessProfileAsset, BadDataNamesTheFileAndSetting) {
   PostProcessProfile p;
   std::string error;
-  EXPECT_FALSE(p.ReadJson(Json::parse(R"({"vignette": {"intensty": 1}})"), "postprocess/x.json", error));
+  EXPECT_FALSE(p.ReadData(Json::parse(R"({"vignette": {"intensty": 1}})"), "postprocess/x.json", error));
   EXPECT_NE(error.find("postprocess/x.json"), std::string::npos) << error;
   EXPECT_NE(error.find("intensty"), std::string::npos) << error;
-  EXPECT_FALSE(p.ReadJson(Json::parse(R"({"bloom": {"enabled": "yes"}})"), "x", error));
-  EXPECT_FALSE(p.ReadJson(Json::parse(R"({"sparkle": {}})"), "x", error));
-  EXPECT_TRUE(p.ReadJson(Json::parse(R"({"colorGrading": {"enabled": true, "saturation": -100}})"), "x", error));
+  EXPECT_FALSE(p.ReadData(Json::parse(R"({"bloom": {"enabled": "yes"}})"), "x", error));
+  EXPECT_FALSE(p.ReadData(Json::parse(R"({"sparkle": {}})"), "x", error));
+  EXPECT_TRUE(p.ReadData(Json::parse(R"({"colorGrading": {"enabled": true, "saturation": -100}})"), "x", error));
   EXPECT_FLOAT_EQ(p.colorGrading.saturation, -100.0f);
 }
 

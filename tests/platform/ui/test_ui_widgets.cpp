@@ -18,6 +18,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_system.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 
@@ -33,10 +34,10 @@ class MenuProbe : public Component {
   void RunCommand(const std::string& s) { calls.push_back("RunCommand " + s); }
 };
 SB_REGISTER_COMPONENT(MenuProbe, engine::Component) {
-  t.Method("LoadLevel", &MenuProbe::LoadLevel);
-  t.Method("Volume", &MenuProbe::Volume);
-  t.Method("Sensitivity", &MenuProbe::Sensitivity);
-  t.Method("RunCommand", &MenuProbe::RunCommand);
+  SB_METHOD(LoadLevel);
+  SB_METHOD(Volume);
+  SB_METHOD(Sensitivity);
+  SB_METHOD(RunCommand);
 }
 
 const char* kScene = R"({"objects": [
@@ -59,9 +60,10 @@ const char* kScene = R"({"objects": [
   ]}
 ]})";
 
-class UIWidgets : public ::testing::Test {
+class UIWidgets : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     Application::SetDataPath(SB_DATA_DIR);
     Time::Reset();
     Input::Reset();
@@ -77,6 +79,7 @@ class UIWidgets : public ::testing::Test {
     Input::Reset();
     std::string e;
     SceneLoader::InitProjectData(e);  // the project's scene builder again
+    sbtest::EngineTest::TearDown();
   }
   static bool Load(const std::string& text, std::string* err) {
     World::Get().SetSceneBuilder([text](const std::string&, Scene& scene, std::string& e) {
@@ -290,7 +293,7 @@ TEST_F(UIWidgets, BadBindingsAreLoadErrors) {
       {R"({"target": "Menu/Manager", "component": "NoSuchType", "method": "LoadLevel"})", "unknown component type"},
       {R"({"target": "Menu/Nobody", "component": "MenuProbe", "method": "LoadLevel"})", "no object \"Menu/Nobody\""},
       {R"({"target": "Canvas", "component": "MenuProbe", "method": "LoadLevel"})", "has no MenuProbe"},
-      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "cannot take"},
+      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "argument 1 must be an int"},
   };
   for (const Case& c : cases) {
     const std::string scene = R"({"objects": [
