@@ -24,6 +24,6 @@ void KillPlayer::Touched(engine::GameObject* other) {
   if (blood) engine::Instantiate(blood, at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-SB_REGISTER_COMPONENT(KillPlayer, engine::Component) { t.Field("blood", &KillPlayer::blood); }
+SB_REGISTER_COMPONENT(KillPlayer, engine::Component) { SB_FIELD(blood); }
 
 }  // namespace game
