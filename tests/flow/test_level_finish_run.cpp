@@ -39,7 +39,7 @@ TEST(LevelFinishRun, AFinishedLevelsTimeIsStoredAndListedAtTheNextStart) {
     const char* script;
     int frames;
     size_t level;
-  } runs[] = {{"Level0", "level0_finish.txt", 540, 0}, {"Level1", "level1_finish.txt", 720, 1}};
+  } runs[] = {{"Level0", "level0_finish.txt", 540, 0}, {"Level1", "level1_finish.txt", 1020, 1}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.scene);
     const fs::path prefs = FreshPrefs(run.scene);

@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "weapons/bullet.h"
+#include "weapons/hitmarker.h"
 #include "weapons_world.h"
 
 namespace game::testing {
@@ -87,6 +88,39 @@ TEST_F(FiringTest, ABulletOnAWallJustStops) {
   ASSERT_NE(wall, nullptr);
   EXPECT_EQ(wall->transform()->position(), Vector3(0, 2, 10));
   EXPECT_EQ(GameObject::Find("EnemyKillFx"), nullptr);
+}
+
+TEST_F(FiringTest, ThePlayersBulletThatTakesAnEnemyPopsTheHitMarker) {
+  std::string err;
+  auto shipped = engine::Template::Load("templates/bullet.json", err);
+  ASSERT_TRUE(shipped) << err;
+  nlohmann::json other = shipped->data().json;
+  other["components"][3]["showHitmarker"] = false;  // a shooter other than the player
+  ASSERT_EQ(other["components"][3]["type"], "Bullet");
+  struct Case {
+    const char* what;
+    bool enemy, playersBullet, pops;
+  } cases[] = {{"the player's bullet on an enemy", true, true, true},
+               {"the player's bullet on a wall", false, true, false},
+               {"another shooter's bullet on an enemy", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World::Get().ResetToEmptyScene();
+    BuildWithGun(nlohmann::json::array({c.enemy ? Enemy() : Box("Wall", {0, 2, 10}, {6, 4, 0.5f})}));
+    if (!c.playersBullet) weapon->bullet = engine::Template::FromText(other.dump(), "other bullet", err);
+    GameObject* markerObject = GameObject::Create("Hitmarker");
+    auto* marker = markerObject->AddComponent<Hitmarker>();
+    PressFire();
+    for (int i = 0; i < 30 && LiveBullets() > 0; ++i) Frames(1);
+    ASSERT_EQ(LiveBullets(), 0);
+    if (c.enemy) {
+      EXPECT_EQ(GameObject::Find("Enemy"), nullptr) << "the enemy goes with any bullet";
+    }
+    Frames(2);
+    EXPECT_EQ(markerObject->transform()->localScale().x > 0.3f, c.pops)
+        << "marker scale " << markerObject->transform()->localScale().x;
+    EXPECT_EQ(marker->speed() != 2.0f, c.pops);
+  }
 }
 
 TEST_F(FiringTest, ABulletThatTouchesThePlayerEndsTheRunWhoeverFiredIt) {

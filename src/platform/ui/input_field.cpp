@@ -17,8 +17,6 @@ size_t CountChars(const std::string& s) {
 }
 }  // namespace
 
-void InputField::Select() { UISystem::SetSelected(this); }
-
 void InputField::ActivateInputField() {
   if (!isActiveAndEnabled()) return;
   UISystem::SetSelected(this);
@@ -75,11 +73,10 @@ void InputField::OnPointerDown(const PointerEvent& e) {
 void InputField::OnDisable() {
   Selectable::OnDisable();
   DeactivateInputField();
-  if (UISystem::selected() == this) UISystem::SetSelected(nullptr);
 }
 
 void InputField::Draw(UIPainter& painter, const UIRect& r) {
-  painter.FillRect(r, backgroundColor * tint);
+  painter.FillRect(r, Shade(backgroundColor));
   const float pad = fontSize * 0.3f;
   UIRect inner{r.x + pad, r.y, r.width - 2 * pad, r.height};
   TextStyle style;
@@ -118,7 +115,6 @@ SB_REGISTER_COMPONENT(InputField, engine::Selectable) {
   SB_FIELD(backgroundColor);
   SB_FIELD(onSubmit);
   SB_FIELD(onValueChanged);
-  SB_METHOD(Select);
   SB_METHOD(ActivateInputField);
   SB_METHOD(DeactivateInputField);
 }

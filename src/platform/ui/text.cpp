@@ -8,7 +8,7 @@ namespace engine {
 TextStyle Text::style() const {
   TextStyle s;
   s.fontSize = fontSize;
-  s.color = color * tint;
+  s.color = Shade(color);
   s.alignment = alignment;
   s.richText = richText;
   s.wrap = wrap;
