@@ -12,6 +12,7 @@
 #include "platform/core/transform.h"
 #include "platform/data/xml_record.h"
 #include "platform/input/cursor.h"
+#include "platform/input/input_devices.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -108,6 +109,32 @@ TEST_F(LevelEndTest, CancelOpensAndClosesThePauseAndTheClockStandsStillMeanwhile
   Tap("Cancel");
   EXPECT_FALSE(Screen("Pause Menu")->activeSelf());
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
+}
+
+TEST_F(LevelEndTest, EscapeAndThePadsStartOpenAndCloseThePauseThroughTheDevices) {
+  engine::InputDevices::Init();
+  auto frame = [] {
+    engine::InputDevices::BeginFrame(1.0f / 60.0f);
+    Frames(1);
+  };
+  engine::InputDevices::InjectKey("Escape", true);
+  frame();
+  engine::InputDevices::InjectKey("Escape", false);
+  frame();
+  EXPECT_TRUE(Screen("Pause Menu")->activeSelf()) << "Escape opens the pause";
+  engine::InputDevices::InjectKey("Escape", true);  // with the menu's buttons up
+  frame();
+  engine::InputDevices::InjectKey("Escape", false);
+  frame();
+  EXPECT_FALSE(Screen("Pause Menu")->activeSelf()) << "and closes it again";
+  EXPECT_FALSE(engine::Cursor::released()) << "the mouse goes back to looking";
+  engine::InputDevices::InjectGamepadConnected(0, true);
+  engine::InputDevices::InjectGamepadButton(0, "start", true);
+  frame();
+  engine::InputDevices::InjectGamepadButton(0, "start", false);
+  frame();
+  EXPECT_TRUE(Screen("Pause Menu")->activeSelf()) << "Start opens it";
+  engine::InputDevices::Shutdown();
 }
 
 TEST_F(LevelEndTest, AfterDeathCancelOpensNoPause) {
