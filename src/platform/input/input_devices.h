@@ -23,7 +23,12 @@ class InputDevices {
   // Starts SDL's game-controller subsystem (windowed runs); pads then arrive as hot-plug events.
   static void OpenGamepads();
   static const InputMap& map();
+  // Takes `map` as the file's controls; the player's rebinding (InputBindings) is laid over it.
   static void SetMap(const InputMap& map);
+  // The map as given, without the rebinding.
+  static const InputMap& baseMap();
+  // Lays the current rebinding over the map again (InputBindings calls this after a change).
+  static void RefreshBindings();
 
   // One SDL event (an SDL_Event*, passed opaquely so no SDL type leaks out). True when it was input.
   static bool HandleEvent(const void* sdlEvent);

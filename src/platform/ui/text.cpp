@@ -2,6 +2,7 @@
 
 #include "platform/data/json.h"
 #include "platform/data/registry.h"
+#include "platform/ui/text_table.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ TextStyle Text::style() const {
   return s;
 }
 
-void Text::Draw(UIPainter& painter, const UIRect& r) { painter.DrawText(r, text, style()); }
+void Text::Draw(UIPainter& painter, const UIRect& r) { painter.DrawText(r, TextTable::Translate(text), style()); }
 
 bool FieldCodec<TextAnchor, void>::Read(TextAnchor& v, const DataValue& jv, LoadContext&, std::string& err) {
   const Json& j = jv.json();
