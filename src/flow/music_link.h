@@ -8,6 +8,8 @@ namespace game {
 struct MusicLink {
   // MusicController.SetFreq: the low-pass target of the music (low values muffle it).
   static inline engine::Hook<void(float)> setFreq;
+  // The volume of the music source (0..1), the player's music setting.
+  static inline engine::Hook<void(float)> setVolume;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "flow/ui_manager.h"
 
 #include "flow/game_manager.h"
+#include "flow/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -13,7 +14,8 @@ namespace game {
 void UIManager::Awake() { Instance = this; }
 
 void UIManager::Update() {
-  if (engine::Input::GetButtonDown("Cancel")) TogglePause();
+  // An open settings screen takes "Cancel" itself (it goes back to the pause menu).
+  if (engine::Input::GetButtonDown("Cancel") && !Settings::Open) TogglePause();
 }
 
 void UIManager::TogglePause() {

@@ -1,5 +1,7 @@
 #include "player/move_camera.h"
 
+#include "flow/game_state.h"
+#include "flow/player_link.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -18,10 +20,15 @@ Vector3 ClampVector(const Vector3& v, float lo, float hi) {
 }
 }  // namespace
 
+void MoveCamera::Awake() {
+  // The settings reach the field of view through this hook (the settings sit below the player).
+  PlayerLink::setFov.Bind(this, [this](float f) { UpdateFov(f); });
+}
+
 void MoveCamera::Start() {
   Instance = this;
   // The settings holder pushes listener volume, look sensitivity and field of view.
-  CallOnFirstOfType("GameState", "ApplySettings");
+  if (GameState* settings = GameState::Instance.get()) settings->ApplySettings();
 }
 
 void MoveCamera::BobOnce(const Vector3& bobDirection) {
