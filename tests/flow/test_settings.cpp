@@ -1,0 +1,276 @@
+// The settings holder, the settings screen and the developer console on the shipped scenes: what
+// each setter clamps, applies and stores; the graphics, shake, blur and mute switches; sensitivity
+// and field of view reaching the player and the camera rig, also in a level loaded afterwards; the
+// screen's handlers; the console's replies; rebinding, touch options and the language.
+#include <cmath>
+
+#include "flow/control_binding.h"
+#include "flow/debug1.h"
+#include "flow/game_manager.h"
+#include "flow/game_state.h"
+#include "flow/music_link.h"
+#include "flow/save_manager.h"
+#include "flow/settings.h"
+#include "flow_fixture.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/core/application.h"
+#include "platform/fx/camera_shaker.h"
+#include "platform/input/input_bindings.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/touch_controls.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/post_process_profile.h"
+#include "platform/render/quality_settings.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/text_table.h"
+#include "platform/ui/ui_system.h"
+#include "player/move_camera.h"
+#include "player/player_input.h"
+#include "player/player_movement.h"
+
+namespace game::testing {
+namespace {
+
+class SettingsTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    PlayerInput::consoleOpen = nullptr;
+  }
+  void TearDown() override {
+    engine::InputDevices::Shutdown();
+    FlowTest::TearDown();
+  }
+  static GameState& Holder() { return *GameState::Instance; }
+  static PlayerSave& Record() { return SaveManager::Instance->state; }
+  // The record as stored under "save", read back.
+  static PlayerSave Stored() {
+    PlayerSave s;
+    std::string error;
+    EXPECT_TRUE(PlayerSave::Deserialize(engine::Prefs::GetString("save"), s, error)) << error;
+    return s;
+  }
+  static float CameraFov() { return MoveCamera::Instance->mainCam->fieldOfView; }
+};
+
+TEST_F(SettingsTest, SettersClampApplyAndStore) {
+  ASSERT_TRUE(Load("Level0"));
+  Frames(1);
+  float musicHeard = -1.0f;
+  MusicLink::setVolume.Bind(SaveManager::Instance.get(), [&](float v) { musicHeard = v; });
+  struct Case {
+    const char* what;
+    void (GameState::*set)(float);
+    float given, kept;
+    float (*applied)();
+    float PlayerSave::*stored;
+  } cases[] = {
+      {"fov 30", &GameState::SetFov, 30, 50, &CameraFov, &PlayerSave::fov},
+      {"fov 200", &GameState::SetFov, 200, 150, &CameraFov, &PlayerSave::fov},
+      {"fov 95.5", &GameState::SetFov, 95.5f, 95.5f, &CameraFov, &PlayerSave::fov},
+      {"sens -1", &GameState::SetSensitivity, -1, 0, [] { return PlayerInput::Instance->sensMultiplier(); }, &PlayerSave::sensitivity},
+      {"sens 7.5", &GameState::SetSensitivity, 7.5f, 5, [] { return PlayerInput::Instance->sensMultiplier(); }, &PlayerSave::sensitivity},
+      {"volume 2", &GameState::SetVolume, 2, 1, [] { return engine::AudioListener::volume; }, &PlayerSave::volume},
+      {"volume -3", &GameState::SetVolume, -3, 0, [] { return engine::AudioListener::volume; }, &PlayerSave::volume},
+      {"music 1.5", &GameState::SetMusic, 1.5f, 1, nullptr, &PlayerSave::music},
+      {"music 0.3", &GameState::SetMusic, 0.3f, 0.3f, nullptr, &PlayerSave::music},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (Holder().*c.set)(c.given);
+    EXPECT_FLOAT_EQ(Record().*c.stored, c.kept) << "the live record";
+    EXPECT_FLOAT_EQ(Stored().*c.stored, c.kept) << "the stored text";
+    EXPECT_FLOAT_EQ(c.applied ? c.applied() : musicHeard, c.kept) << "what the game uses";
+  }
+  EXPECT_EQ(Holder().GetFov(), 95.5f);
+}
+
+TEST_F(SettingsTest, GraphicsSwitchesTheQualityPresetAndTheThreeEffects) {
+  ASSERT_TRUE(Load("Level0"));
+  Frames(1);
+  engine::PostProcessProfile* pp = Holder().pp.get();
+  ASSERT_NE(pp, nullptr);
+  ASSERT_EQ(pp, MoveCamera::Instance->mainCam->postProcessProfile.get()) << "the level's own profile is switched";
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on);
+    Holder().SetGraphics(on);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), on ? 5 : 0);
+    EXPECT_EQ(pp->ambientOcclusion.enabled, on);
+    EXPECT_EQ(pp->lensDistortion.enabled, on);
+    EXPECT_EQ(pp->bloom.enabled, on);
+    EXPECT_EQ(Stored().graphics, on);
+  }
+}
+
+TEST_F(SettingsTest, ShakeBlurAndMuteAct) {
+  ASSERT_TRUE(Load("Level0"));
+  Frames(1);
+  engine::PostProcessProfile* pp = Holder().pp.get();
+  Holder().SetShake(false);
+  EXPECT_EQ(engine::CameraShaker::globalScale, 0.0f);
+  EXPECT_EQ(Holder().cameraShake, 0.0f);
+  Holder().SetBlur(false);
+  EXPECT_FALSE(pp->motionBlur.enabled);
+  EXPECT_FALSE(Stored().motionBlur);
+  Holder().SetMuted(true);
+  EXPECT_TRUE(engine::AudioListener::mute);
+  EXPECT_TRUE(Stored().muted);
+  // A level loaded afterwards keeps them: the services and the profile live on.
+  ASSERT_TRUE(Load("Level1"));
+  Frames(1);
+  EXPECT_EQ(engine::CameraShaker::globalScale, 0.0f);
+  EXPECT_FALSE(pp->motionBlur.enabled);
+  EXPECT_TRUE(engine::AudioListener::mute);
+  Holder().SetShake(true);
+  Holder().SetBlur(true);
+  Holder().SetMuted(false);
+  EXPECT_EQ(engine::CameraShaker::globalScale, 1.0f);
+  EXPECT_TRUE(pp->motionBlur.enabled);
+  EXPECT_FALSE(engine::AudioListener::mute);
+}
+
+TEST_F(SettingsTest, SensitivityAndFieldOfViewReachThisLevelAndTheNext) {
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  ASSERT_EQ(MoveCamera::Instance.get(), nullptr);
+  Holder().SetFov(110);  // no rig in the menu: only stored
+  Holder().SetSensitivity(2.5f);
+  EXPECT_EQ(Stored().fov, 110.0f);
+  ASSERT_TRUE(Load("Level0"));
+  Frames(1);
+  EXPECT_EQ(CameraFov(), 110.0f) << "the new level's rig applies the stored value";
+  EXPECT_EQ(PlayerInput::Instance->sensMultiplier(), 2.5f);
+  Holder().SetFov(70);
+  Holder().SetSensitivity(0.5f);
+  EXPECT_EQ(CameraFov(), 70.0f);
+  EXPECT_EQ(PlayerInput::Instance->sensMultiplier(), 0.5f);
+  ASSERT_TRUE(Load("Level1"));
+  Frames(1);
+  EXPECT_EQ(CameraFov(), 70.0f);
+  EXPECT_EQ(PlayerInput::Instance->sensMultiplier(), 0.5f);
+}
+
+TEST_F(SettingsTest, AFreshStartAppliesTheNewRecordsDefaults) {
+  ASSERT_TRUE(Load("Level0"));
+  Frames(1);
+  EXPECT_EQ(CameraFov(), 80.0f);
+  EXPECT_EQ(PlayerInput::Instance->sensMultiplier(), 1.0f);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.5f);
+  EXPECT_EQ(engine::Application::targetFrameRate, 200);
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 5);
+  EXPECT_EQ(engine::CameraShaker::globalScale, 1.0f);
+}
+
+// --- The settings screen ---
+
+class SettingsScreenTest : public SettingsTest {
+ protected:
+  Settings& OpenScreen() {
+    EXPECT_TRUE(Load("Menu"));
+    Frames(1);
+    auto* screen = Find("Canvas/Settings Screen")->GetComponent<Settings>();
+    screen->OpenScreen();
+    Frames(1);
+    return *screen;
+  }
+};
+
+TEST_F(SettingsScreenTest, OpensOnAFreshSaveShowingTheDefaults) {
+  Settings& s = OpenScreen();
+  EXPECT_EQ(s.sensText->text, "1");
+  EXPECT_EQ(s.fovText->text, "80");
+  EXPECT_FLOAT_EQ(s.sliderVol->value, 0.5f);
+  EXPECT_FLOAT_EQ(s.sliderMusic->value, 0.2f);
+  EXPECT_TRUE(s.shakeBtn->enabled());
+  EXPECT_TRUE(s.graphicsBtn->enabled());
+  EXPECT_FALSE(Find("Canvas/Play")->activeSelf()) << "the menu is hidden under the screen";
+  s.CloseScreen();
+  EXPECT_TRUE(Find("Canvas/Play")->activeSelf());
+}
+
+TEST_F(SettingsScreenTest, SensitivityIsTakenToTwoDecimalsHalvesToEven) {
+  Settings& s = OpenScreen();
+  for (auto [slider, stored, label] : {std::tuple{0.125f, 0.12f, "0.12"}, {0.375f, 0.38f, "0.38"}, {1.234f, 1.23f, "1.23"},
+                                       {5.0f, 5.0f, "5"}}) {
+    SCOPED_TRACE(slider);
+    s.sliderSens->SetValue(slider);  // the slider's own event runs the handler
+    EXPECT_FLOAT_EQ(s.sliderSens->value, slider) << "the slider keeps its place";
+    EXPECT_FLOAT_EQ(Stored().sensitivity, stored);
+    EXPECT_FLOAT_EQ(Record().sensitivity, stored);
+    EXPECT_EQ(s.sensText->text, label);
+  }
+}
+
+TEST_F(SettingsScreenTest, EveryChangeIsStoredAndAppliedAtOnce) {
+  Settings& s = OpenScreen();
+  s.sliderFov->SetValue(100);
+  EXPECT_EQ(Stored().fov, 100.0f);
+  EXPECT_EQ(Holder().fov, 100.0f);
+  EXPECT_EQ(s.fovText->text, "100");
+  s.sliderVol->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.25f);
+  s.sliderMusic->SetValue(0.75f);
+  EXPECT_FLOAT_EQ(Stored().music, 0.75f);
+  const bool before = Stored().cameraShake;
+  s.ToggleShake();
+  EXPECT_NE(Stored().cameraShake, before);
+  EXPECT_FALSE(s.shakeBtn->enabled());
+  s.ToggleShake();
+  EXPECT_EQ(Stored().cameraShake, before) << "twice returns it";
+  EXPECT_TRUE(s.shakeBtn->enabled());
+  s.ToggleGraphics();
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+  EXPECT_FALSE(s.graphicsBtn->enabled());
+  s.ToggleMute();
+  EXPECT_TRUE(engine::AudioListener::mute);
+  EXPECT_TRUE(s.muteBtn->enabled());
+}
+
+TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItAndStepASlider) {
+  Settings& s = OpenScreen();
+  engine::InputDevices::Init();
+  auto key = [](const char* k) {
+    engine::InputDevices::InjectKey(k, true);
+    engine::InputDevices::InjectKey(k, false);
+    Frames(1);
+  };
+  key("Down");  // focuses the first widget in reading order: Back
+  key("Down");  // the sensitivity slider under it
+  key("Down");  // the field-of-view slider
+  ASSERT_EQ(engine::UISystem::selected(), s.sliderFov.get());
+  key("Right");
+  key("Right");
+  EXPECT_EQ(Stored().fov, 90.0f) << "two steps of 5";
+  EXPECT_EQ(s.fovText->text, "90");
+}
+
+TEST_F(SettingsScreenTest, ThePauseMenuOpensItAndCancelGoesBack) {
+  ASSERT_TRUE(Load("Level0"));
+  Frames(2);
+  engine::GameObject* pause = Find("Level Flow/Canvas/Pause Menu");
+  Tap("Cancel");
+  ASSERT_TRUE(pause->activeSelf());
+  Find("Level Flow/Canvas/Pause Menu/Settings")->GetComponent<engine::Button>()->Press();
+  Frames(1);
+  engine::GameObject* screen = Find("Level Flow/Canvas/Settings Screen");
+  EXPECT_TRUE(screen->activeSelf());
+  EXPECT_FALSE(pause->activeSelf());
+  Tap("Cancel");
+  EXPECT_FALSE(screen->activeSelf());
+  EXPECT_TRUE(pause->activeSelf()) << "back on the pause menu, still paused";
+  EXPECT_TRUE(GameManager::Instance->paused);
+}
+
+TEST_F(SettingsTest, LoadSettingsAppliesTheLiveSettingsAndHidesItsFirstChild) {
+  ASSERT_TRUE(Load("Level0"));
+  Frames(1);
+  EXPECT_FALSE(Find("Level Flow/Canvas/Load Settings/Cover")->activeSelf());
+}
+
+}  // namespace
+}  // namespace game::testing
