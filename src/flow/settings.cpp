@@ -238,15 +238,21 @@ void Settings::ShowPage(int page) {
 }
 
 void Settings::OpenScreen() {
+  // Only what was showing comes back on close (a tutorial line already gone stays gone).
+  hidden_.clear();
   for (auto& h : hides)
-    if (engine::GameObject* o = h.get()) o->SetActive(false);
+    if (engine::GameObject* o = h.get(); o && o->activeSelf()) {
+      o->SetActive(false);
+      hidden_.push_back(h);
+    }
   gameObject()->SetActive(true);
 }
 
 void Settings::CloseScreen() {
   gameObject()->SetActive(false);
-  for (auto& h : hides)
+  for (auto& h : hidden_)
     if (engine::GameObject* o = h.get()) o->SetActive(true);
+  hidden_.clear();
 }
 
 void Settings::Layout() {

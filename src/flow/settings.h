@@ -76,6 +76,7 @@ class Settings : public engine::Component {
   void ReadRecord();
   int page_ = 0;
   bool started_ = false;
+  std::vector<engine::Ref<engine::GameObject>> hidden_;  // what OpenScreen hid
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "flow/game_manager.h"
+#include "flow/settings.h"
 #include "flow_fixture.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/touch_controls.h"
@@ -138,6 +139,40 @@ TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
       Frames(1);
       CheckAtEverySize(std::string(level) + " " + screen, TimerInsideTheSafeArea);
       s->SetActive(false);
+    }
+  }
+}
+
+// Every page of the settings screen, from the menu and from a level's pause menu. The screen lays
+// its rows out for the screen's shape each frame, so each size gets a frame before the check.
+TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
+  for (const char* scene : {"Menu", "Level0"}) {
+    ASSERT_TRUE(Load(scene));
+    Frames(1);
+    const std::string path = std::string(scene) == "Menu" ? "Canvas/Settings Screen" : "Level Flow/Canvas/Settings Screen";
+    engine::GameObject* screen = Find(path);
+    ASSERT_NE(screen, nullptr);
+    auto* settings = screen->GetComponent<Settings>();
+    settings->OpenScreen();
+    Frames(1);
+    for (int page = 0; page < 3; ++page) {
+      settings->ShowPage(page);
+      for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}}) {
+        SCOPED_TRACE(std::string(scene) + " settings page " + std::to_string(page) + " at " + std::to_string(w) + "x" +
+                     std::to_string(h));
+        engine::InputDevices::SetScreenSize(w, h);
+        Frames(1);
+        CheckScreen(true);
+        // Every widget of the page is inside the screen.
+        for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
+          for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+            const UIRect r = widget->rect(), c = canvas->rect();
+            EXPECT_GE(r.x, c.x - 0.5f) << Name(widget);
+            EXPECT_GE(r.y, c.y - 0.5f) << Name(widget);
+            EXPECT_LE(r.x + r.width, c.x + c.width + 0.5f) << Name(widget);
+            EXPECT_LE(r.y + r.height, c.y + c.height + 0.5f) << Name(widget);
+          }
+      }
     }
   }
 }

@@ -29,6 +29,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/text_table.h"
 #include "platform/ui/ui_system.h"
+#include "platform/core/world.h"
 #include "player/move_camera.h"
 #include "player/player_input.h"
 #include "player/player_movement.h"
@@ -264,6 +265,76 @@ TEST_F(SettingsScreenTest, ThePauseMenuOpensItAndCancelGoesBack) {
   EXPECT_FALSE(screen->activeSelf());
   EXPECT_TRUE(pause->activeSelf()) << "back on the pause menu, still paused";
   EXPECT_TRUE(GameManager::Instance->paused);
+}
+
+TEST_F(SettingsScreenTest, TheControlsPageRebindsKeysAndPadButtons) {
+  Settings& s = OpenScreen();
+  engine::InputDevices::Init();
+  engine::InputDevices::InjectGamepadConnected(0, true);
+  s.ShowPage(1);
+  Frames(1);
+  const std::string row = "Canvas/Settings Screen/Controls/Jump";
+  auto* jump = Find(row)->GetComponent<ControlBinding>();
+  ASSERT_NE(jump, nullptr);
+  EXPECT_EQ(jump->keyText->text, "Space");
+  EXPECT_EQ(jump->padText->text, "A");
+  Find(row + "/Key")->GetComponent<engine::Button>()->Press();
+  Frames(1);
+  EXPECT_EQ(jump->keyText->text, "Press a key...");
+  engine::InputDevices::InjectKey("J", true);
+  engine::InputDevices::InjectKey("J", false);
+  Frames(1);
+  EXPECT_EQ(jump->keyText->text, "J");
+  EXPECT_TRUE(engine::Prefs::HasKey(engine::InputBindings::kPrefsKey));
+  // A movement key is refused, with the reason in the box until the next press.
+  Find(row + "/Key")->GetComponent<engine::Button>()->Press();
+  engine::InputDevices::InjectKey("W", true);
+  engine::InputDevices::InjectKey("W", false);
+  Frames(1);
+  EXPECT_EQ(jump->keyText->text, "W moves the player");
+  // The pad column.
+  Find(row + "/Pad")->GetComponent<engine::Button>()->Press();
+  engine::InputDevices::InjectGamepadButton(0, "y", true);
+  engine::InputDevices::InjectGamepadButton(0, "y", false);
+  Frames(1);
+  EXPECT_EQ(jump->padText->text, "Y");
+  auto* throwRow = Find("Canvas/Settings Screen/Controls/Throw")->GetComponent<ControlBinding>();
+  EXPECT_EQ(throwRow->padText->text, "RB") << "Y left the throw for the jump";
+  s.ResetControls();
+  Frames(1);
+  EXPECT_EQ(jump->keyText->text, "Space");
+  EXPECT_EQ(throwRow->padText->text, "RB / Y");
+}
+
+TEST_F(SettingsScreenTest, TouchOptionsAndLanguageActAndComeBackAtTheNextStart) {
+  Settings& s = OpenScreen();
+  engine::TouchControls& touch = engine::InputDevices::touchControls();
+  s.ShowPage(2);
+  s.sliderTouchSize->SetValue(1.3f);
+  s.sliderTouchOpacity->SetValue(0.8f);
+  EXPECT_FLOAT_EQ(touch.playerSize(), 1.3f);
+  EXPECT_FLOAT_EQ(touch.opacity(), 0.8f);
+  EXPECT_GT(touch.fit(), 1.0f) << "the controls grow";
+  s.ShowPage(0);
+  s.ToggleLanguage();
+  EXPECT_EQ(s.languageText->text, "English");
+  auto* time = Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>();
+  EXPECT_EQ(time->text, "空") << "the widget keeps the game's own text";
+  EXPECT_EQ(time->VisibleText(), "no time") << "and shows the translation";
+
+  // The next start: everything is read back from the stored preferences.
+  engine::World::Get().Shutdown();
+  engine::TextTable::Clear();
+  touch.SetPlayerSize(1.0f);
+  touch.SetPlayerOpacity(-1.0f);
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  EXPECT_FLOAT_EQ(touch.playerSize(), 1.3f);
+  EXPECT_FLOAT_EQ(touch.opacity(), 0.8f);
+  EXPECT_EQ(Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>()->VisibleText(), "no time");
+  Find("Canvas/Settings Screen")->GetComponent<Settings>()->ToggleLanguage();
+  EXPECT_EQ(Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>()->VisibleText(), "空");
+  EXPECT_EQ(engine::Prefs::GetString(GameState::kLanguageKey), "game");
 }
 
 TEST_F(SettingsTest, LoadSettingsAppliesTheLiveSettingsAndHidesItsFirstChild) {
