@@ -5,7 +5,6 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
-#include "player/late_bound.h"
 #include "player/player_input.h"
 #include "player/player_movement.h"
 

@@ -10,7 +10,6 @@
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
-#include "player/late_bound.h"
 #include "player/move_camera.h"
 #include "player/player_actions.h"
 #include "player/player_movement.h"
