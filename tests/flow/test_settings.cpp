@@ -232,7 +232,7 @@ TEST_F(SettingsScreenTest, EveryChangeIsStoredAndAppliedAtOnce) {
   EXPECT_TRUE(s.muteBtn->enabled());
 }
 
-TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItAndStepASlider) {
+TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItStepASliderAndWalkTheTabs) {
   Settings& s = OpenScreen();
   engine::InputDevices::Init();
   auto key = [](const char* k) {
@@ -240,7 +240,7 @@ TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItAndStepASlider) {
     engine::InputDevices::InjectKey(k, false);
     Frames(1);
   };
-  key("Down");  // focuses the first widget in reading order: Back
+  key("Down");  // focuses the first widget in reading order: the Game tab
   key("Down");  // the sensitivity slider under it
   key("Down");  // the field-of-view slider
   ASSERT_EQ(engine::UISystem::selected(), s.sliderFov.get());
@@ -248,6 +248,22 @@ TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItAndStepASlider) {
   key("Right");
   EXPECT_EQ(Stored().fov, 90.0f) << "two steps of 5";
   EXPECT_EQ(s.fovText->text, "90");
+  // Up into the row of tabs, which the arrows walk in its own order, and a press opens a page.
+  key("Up");
+  key("Up");
+  key("Left");
+  key("Left");
+  key("Left");
+  EXPECT_EQ(engine::UISystem::selected(), Find("Canvas/Settings Screen/Game Tab")->GetComponent<engine::Button>());
+  key("Right");
+  key("Return");
+  EXPECT_EQ(s.page(), 1);
+  key("Right");
+  key("Right");
+  EXPECT_EQ(engine::UISystem::selected(), Find("Canvas/Settings Screen/Back")->GetComponent<engine::Button>());
+  key("Return");
+  EXPECT_FALSE(s.gameObject()->activeSelf()) << "Back closes the screen";
+  EXPECT_TRUE(Find("Canvas/Play")->activeSelf());
 }
 
 TEST_F(SettingsScreenTest, ThePauseMenuOpensItAndCancelGoesBack) {
