@@ -7,6 +7,7 @@
 #include "flow/game_state.h"
 #include "flow/save_manager.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
@@ -249,6 +250,7 @@ void Settings::OpenScreen() {
 }
 
 void Settings::CloseScreen() {
+  closedFrame = engine::Time::frameCount;
   gameObject()->SetActive(false);
   for (auto& h : hidden_)
     if (engine::GameObject* o = h.get()) o->SetActive(true);

@@ -23,6 +23,9 @@ class Settings : public engine::Component {
  public:
   // The open settings screen of the scene, if any (the pause menu leaves "Cancel" to it).
   static inline engine::Ref<Settings> Open;
+  // The frame in which a settings screen last closed: the "Cancel" that closed it is not the
+  // pause menu's too, whichever of the two reads it first.
+  static inline int closedFrame = -1;
 
   // Level data
   engine::Ref<engine::Slider> sliderSens, sliderVol, sliderMusic, sliderFov;

@@ -11,11 +11,15 @@
 
 namespace game {
 
-void UIManager::Awake() { Instance = this; }
+void UIManager::Awake() {
+  Instance = this;
+  Settings::closedFrame = -1;  // a new level: no screen closed in it yet
+}
 
 void UIManager::Update() {
   // An open settings screen takes "Cancel" itself (it goes back to the pause menu).
-  if (engine::Input::GetButtonDown("Cancel") && !Settings::Open) TogglePause();
+  if (engine::Input::GetButtonDown("Cancel") && !Settings::Open && Settings::closedFrame != engine::Time::frameCount)
+    TogglePause();
 }
 
 void UIManager::TogglePause() {
