@@ -12,6 +12,7 @@
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
 #include "platform/input/input_bindings.h"
+#include "platform/input/input_devices.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -87,6 +88,7 @@ void Settings::OnEnable() {
 
 void Settings::OnDisable() {
   if (Open.get() == this) Open.reset();
+  engine::InputDevices::previewTouchControls = false;
   engine::InputBindings::CancelCapture();
 }
 
@@ -235,6 +237,12 @@ void Settings::ShowPage(int page) {
   for (size_t i = 0; i < pages.size(); ++i)
     if (engine::GameObject* p = pages[i].get()) p->SetActive(static_cast<int>(i) == page_);
   for (size_t i = 0; i < tabMarks.size(); ++i) Mark(tabMarks[i].get(), static_cast<int>(i) == page_);
+  // The touch page (the one with the touch sliders) shows the controls as they will look.
+  engine::GameObject* touchPage = sliderTouchSize ? sliderTouchSize->gameObject() : nullptr;
+  while (touchPage && touchPage->transform()->parent() && touchPage->transform()->parent()->gameObject() != gameObject())
+    touchPage = touchPage->transform()->parent()->gameObject();
+  engine::InputDevices::previewTouchControls =
+      touchPage && pages[static_cast<size_t>(page_)].get() == touchPage && gameObject()->activeInHierarchy();
   Layout();
 }
 
@@ -269,7 +277,7 @@ void Settings::Layout() {
       size = {r.width, r.height};
       break;
     }
-  constexpr float kTop = 280.0f, kRow = 124.0f, kHeight = 112.0f, kSide = 60.0f, kGap = 60.0f;
+  constexpr float kTop = 300.0f, kRow = 124.0f, kHeight = 112.0f, kSide = 60.0f, kGap = 60.0f;
   std::vector<engine::RectTransform*> rows;
   for (engine::Transform* child : page->transform()->children())
     if (child->gameObject()->activeSelf())

@@ -331,7 +331,9 @@ TEST_F(SettingsScreenTest, TouchOptionsAndLanguageActAndComeBackAtTheNextStart) 
   EXPECT_FLOAT_EQ(touch.playerSize(), 1.3f);
   EXPECT_FLOAT_EQ(touch.opacity(), 0.8f);
   EXPECT_GT(touch.fit(), 1.0f) << "the controls grow";
+  EXPECT_TRUE(engine::InputDevices::previewTouchControls) << "the touch page shows them as they will look";
   s.ShowPage(0);
+  EXPECT_FALSE(engine::InputDevices::previewTouchControls);
   s.ToggleLanguage();
   EXPECT_EQ(s.languageText->text, "English");
   auto* time = Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>();

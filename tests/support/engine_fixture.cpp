@@ -58,6 +58,7 @@ void ResetEngine() {
   // preset and the profiles' effect switches.
   engine::InputBindings::Clear();
   engine::InputDevices::RefreshBindings();
+  engine::InputDevices::previewTouchControls = false;
   engine::InputDevices::touchControls().SetPlayerSize(1.0f);
   engine::InputDevices::touchControls().SetPlayerOpacity(-1.0f);
   engine::TextTable::Clear();

@@ -225,7 +225,7 @@ bool InputDevices::Init(std::string* error) {
   }
   if (!d.overlay)
     d.overlay = UISystem::AddOverlay([](UIPainter& p) {
-      if (touchControlsShown()) Dev().touch.Draw(p);
+      if (touchControlsShown() || previewTouchControls) Dev().touch.Draw(p);
     });
   // What the game showed or hid belongs to its scene.
   static bool resetOnSceneChange = false;

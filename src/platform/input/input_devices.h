@@ -41,6 +41,9 @@ class InputDevices {
   // On-screen controls: shown once a touch arrives or when forced (--touch), and hidden while a
   // screen with interactive widgets (menu, pause, console) is up.
   static inline bool forceTouchControls = false;
+  // Draws the on-screen controls over everything, taking no touches (the settings screen's touch
+  // page shows the size and opacity being chosen).
+  static inline bool previewTouchControls = false;
   static bool touchControlsShown();
   static bool touchUsed();
   // Shows or hides the on-screen button with this id (data/input.json) whatever its data says, for
