@@ -23,6 +23,7 @@
 #include "platform/render/post_process_profile.h"
 #include "platform/render/quality_settings.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
@@ -264,6 +265,32 @@ TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItStepASliderAndWalkTheTabs) {
   key("Return");
   EXPECT_FALSE(s.gameObject()->activeSelf()) << "Back closes the screen";
   EXPECT_TRUE(Find("Canvas/Play")->activeSelf());
+}
+
+// On a phone held upright: a thumb drags the field-of-view slider, and a pad's d-pad steps it.
+TEST_F(SettingsScreenTest, AThumbDragsASliderAndTheDpadStepsIt) {
+  Settings& s = OpenScreen();
+  engine::InputDevices::Init();
+  engine::InputDevices::SetScreenSize(390, 844);
+  Frames(1);
+  engine::Slider* fov = s.sliderFov.get();
+  const float scale = fov->canvas()->scaleFactor();
+  const engine::UIRect r = fov->rect();
+  const engine::Vector2 from{(r.x + r.width * 0.3f) * scale, (r.y + r.height * 0.5f) * scale};
+  const engine::Vector2 to{(r.x + r.width * 0.9f) * scale, (r.y + r.height * 0.5f + 40.0f) * scale};
+  engine::InputDevices::InjectTouch(engine::TouchPhase::Down, 7, from);
+  engine::InputDevices::InjectTouch(engine::TouchPhase::Move, 7, (from + to) * 0.5f);
+  engine::InputDevices::InjectTouch(engine::TouchPhase::Move, 7, to);
+  engine::InputDevices::InjectTouch(engine::TouchPhase::Up, 7, to);
+  Frames(1);
+  EXPECT_NEAR(fov->value, 140.0f, 1.0f) << "the handle followed the thumb, a little off the bar too";
+  EXPECT_EQ(Stored().fov, fov->value);
+  engine::InputDevices::InjectGamepadConnected(0, true);
+  fov->Select();
+  engine::InputDevices::InjectGamepadButton(0, "dpleft", true);
+  engine::InputDevices::InjectGamepadButton(0, "dpleft", false);
+  Frames(1);
+  EXPECT_NEAR(Stored().fov, 135.0f, 1.0f) << "one step of 5 down";
 }
 
 TEST_F(SettingsScreenTest, ThePauseMenuOpensItAndCancelGoesBack) {
