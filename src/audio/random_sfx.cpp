@@ -25,11 +25,11 @@ void RandomSfx::Randomize() {
 }
 
 SB_REGISTER_COMPONENT(RandomSfx, engine::Component) {
-  t.Field("sounds", &RandomSfx::sounds);
-  t.Field("minPitch", &RandomSfx::minPitch);
-  t.Field("maxPitch", &RandomSfx::maxPitch);
-  t.Field("dontPlayOnAwake", &RandomSfx::dontPlayOnAwake);
-  t.Method("Randomize", &RandomSfx::Randomize);
+  SB_FIELD(sounds);
+  SB_FIELD(minPitch);
+  SB_FIELD(maxPitch);
+  SB_FIELD(dontPlayOnAwake);
+  SB_METHOD(Randomize);
 }
 
 }  // namespace game

@@ -84,13 +84,13 @@ void GameManager::Start() {
 }
 
 SB_REGISTER_COMPONENT(GameManager, engine::Component) {
-  t.Field("spawnPos", &GameManager::spawnPos);
-  t.Method("StartRewind", &GameManager::StartRewind);
-  t.Method("StopRewinding", &GameManager::StopRewinding);
-  t.Method("RestartEnemies", &GameManager::RestartEnemies);
-  t.Field("enemy", &GameManager::enemy);
-  t.Field("rewindSymbol", &GameManager::rewindSymbol);
-  t.Field("deathScreen", &GameManager::deathScreen);
+  SB_FIELD(spawnPos);
+  SB_FIELD(enemy);
+  SB_FIELD(rewindSymbol);
+  SB_FIELD(deathScreen);
+  SB_METHOD(StartRewind);
+  SB_METHOD(StopRewinding);
+  SB_METHOD(RestartEnemies);
 }
 
 }  // namespace game

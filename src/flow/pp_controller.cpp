@@ -57,11 +57,11 @@ void PPController::StopRewind() {
 }
 
 SB_REGISTER_COMPONENT(PPController, engine::Component) {
-  t.Field("pp", &PPController::pp);
-  t.Field("speed", &PPController::speed);
-  t.Method("StartRewind", &PPController::StartRewind);
-  t.Method("UpdateFx", &PPController::UpdateFx);
-  t.Method("StopRewind", &PPController::StopRewind);
+  SB_FIELD(pp);
+  SB_FIELD(speed);
+  SB_METHOD(StartRewind);
+  SB_METHOD(UpdateFx);
+  SB_METHOD(StopRewind);
 }
 
 }  // namespace game

@@ -28,8 +28,8 @@ void BlockTrigger::OnTriggerStay(engine::Collider* other) {
 }
 
 SB_REGISTER_COMPONENT(BlockTrigger, engine::Component) {
-  t.Field("holdTime", &BlockTrigger::holdTime);
-  t.Field("actions", &BlockTrigger::actions);
+  SB_FIELD(holdTime);
+  SB_FIELD(actions);
 }
 
 }  // namespace game

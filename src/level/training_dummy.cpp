@@ -51,11 +51,11 @@ void TrainingDummy::GoDown() {
 }
 
 SB_REGISTER_COMPONENT(TrainingDummy, engine::Component) {
-  t.Field("hp", &TrainingDummy::hp);
-  t.Field("torso", &TrainingDummy::torso);
-  t.Field("actions", &TrainingDummy::actions);
-  t.Field("uprightSpring", &TrainingDummy::uprightSpring);
-  t.Field("uprightDamping", &TrainingDummy::uprightDamping);
+  SB_FIELD(hp);
+  SB_FIELD(torso);
+  SB_FIELD(actions);
+  SB_FIELD(uprightSpring);
+  SB_FIELD(uprightDamping);
 }
 
 }  // namespace game

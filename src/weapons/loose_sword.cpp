@@ -76,10 +76,10 @@ void LooseSword::GetReady() {
 }
 
 SB_REGISTER_COMPONENT(LooseSword, engine::Component) {
-  t.Field("hitSfx", &LooseSword::hitSfx);
-  t.Field("player", &LooseSword::player);
-  t.Method("RemoveCollision", &LooseSword::RemoveCollision);
-  t.Method("GetReady", &LooseSword::GetReady);
+  SB_FIELD(hitSfx);
+  SB_FIELD(player);
+  SB_METHOD(RemoveCollision);
+  SB_METHOD(GetReady);
 }
 
 }  // namespace game

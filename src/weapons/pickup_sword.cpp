@@ -23,7 +23,7 @@ void PickupSword::TryPickup(engine::Collider* other) {
 }
 
 SB_REGISTER_COMPONENT(PickupSword, engine::Component) {
-  t.Method("GetReady", &PickupSword::GetReady);
+  SB_METHOD(GetReady);
 }
 
 }  // namespace game

@@ -35,11 +35,11 @@ void PlayerPowers::Gun() {
 }
 
 SB_REGISTER_COMPONENT(PlayerPowers, engine::Component) {
-  t.Field("gun", &PlayerPowers::gun);
-  t.Field("weapon", &PlayerPowers::weapon);
-  t.Method("FireGun", &PlayerPowers::FireGun);
-  t.Method("DoubleJump", &PlayerPowers::DoubleJump);
-  t.Method("Gun", &PlayerPowers::Gun);
+  SB_FIELD(gun);
+  SB_FIELD(weapon);
+  SB_METHOD(FireGun);
+  SB_METHOD(DoubleJump);
+  SB_METHOD(Gun);
 }
 
 }  // namespace game

@@ -63,8 +63,8 @@ void PlayerSword::OnTriggerEnter(engine::Collider* other) {
 }
 
 SB_REGISTER_COMPONENT(PlayerSword, engine::Component) {
-  t.Field("sfx", &PlayerSword::sfx);
-  t.Method("ResetList", &PlayerSword::ResetList);
+  SB_FIELD(sfx);
+  SB_METHOD(ResetList);
 }
 
 }  // namespace game

@@ -42,8 +42,8 @@ void Powerup::OnTriggerEnter(engine::Collider* other) {
 void Powerup::ShowMessage(const std::string& text) { CallOnFirstOfType("MainText", "PutText", text); }
 
 SB_REGISTER_COMPONENT(Powerup, engine::Component) {
-  t.Field("destroyFx", &Powerup::destroyFx);
-  t.Method("EnableCollider", &Powerup::EnableCollider);
+  SB_FIELD(destroyFx);
+  SB_METHOD(EnableCollider);
 }
 
 }  // namespace game

@@ -10,6 +10,6 @@ void RewindPickup::Activate() {
     if (Manipulate* m = action.get()) m->Activate();
 }
 
-SB_REGISTER_COMPONENT(RewindPickup, Powerup) { t.Field("actions", &RewindPickup::actions); }
+SB_REGISTER_COMPONENT(RewindPickup, Powerup) { SB_FIELD(actions); }
 
 }  // namespace game

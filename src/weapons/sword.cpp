@@ -113,15 +113,15 @@ void Sword::RemoveSword() {
 }
 
 SB_REGISTER_COMPONENT(Sword, engine::Component) {
-  t.Field("mainSword", &Sword::mainSword);
-  t.Field("sword", &Sword::sword);
-  t.Field("audio", &Sword::audio);
-  t.Field("playerSword", &Sword::playerSword);
-  t.Field("AttackBtn", &Sword::AttackBtn);
-  t.Field("throwSword", &Sword::throwSword);
-  t.Method("Pickup", &Sword::Pickup);
-  t.Method("RemoveSword", &Sword::RemoveSword);
-  t.Method("GetReadyToThrow", &Sword::GetReadyToThrow);
+  SB_FIELD(mainSword);
+  SB_FIELD(sword);
+  SB_FIELD(audio);
+  SB_FIELD(playerSword);
+  SB_FIELD(AttackBtn);
+  SB_FIELD(throwSword);
+  SB_METHOD(Pickup);
+  SB_METHOD(RemoveSword);
+  SB_METHOD(GetReadyToThrow);
 }
 
 }  // namespace game

@@ -46,8 +46,10 @@ class RewindTest : public PlayerWorld {
          {{"name", "GameManager"},
           {"components", {{{"type", "GameManager"}, {"spawnPos", "Spawn"}, {"rewindSymbol", "Symbol"}}}}}});
     Build(geometry);
-    gm()->enemy = engine::Template::FromJson({{"name", "Gunman"}, {"components", {{{"type", "RewindTestGunman"}}}}},
-                                             "test gunman");
+    std::string error;
+    gm()->enemy = engine::Template::FromText(R"({"name": "Gunman", "components": [{"type": "RewindTestGunman"}]})",
+                                             "test gunman", error);
+    ASSERT_TRUE(gm()->enemy) << error;
     Settle();
     symbol = engine::World::Get().activeScene()->FindByPath("Symbol");  // inactive: not found by name
     ASSERT_NE(symbol, nullptr);
