@@ -175,7 +175,7 @@ TEST_F(Level1Test, TheRewindPickupBehindTheHutPaneOpensTheFinishRoom) {
   EXPECT_LT(glm::length(pos() - Vector3(0, 1.6f, 0)), 0.2f) << "pulled out of the hut to the spawn point";
   Frames(200);
   EXPECT_LT(Find("Finish Door")->transform()->position().y, -1.9f) << "sunk into the floor";
-  EXPECT_EQ(Hit({0, 2, 100}, {0, 0, 1}), Find("Greybox/Far Wall")) << "the way into the finish room is open";
+  EXPECT_EQ(Hit({0, 2, 100}, {0, 0, 1}), Find("Finish")) << "the way to the finish is open";
 }
 
 }  // namespace

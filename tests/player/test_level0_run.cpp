@@ -65,7 +65,7 @@ TEST(Level0RunTest, TheDoubleJumpPickupRewindsToTheSpawnAndThenCarriesARunOntoTh
   auto run = [&](const std::string& script, int frames) {
     return RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", prefs, "--scene", "Level0", "--frames",
                     std::to_string(frames), "--input", std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script,
-                    "--print", "Player", "--print", "Double Jump Pickup", "--print", "Canvas/Rewind Symbol"});
+                    "--print", "Player", "--print", "Double Jump Pickup", "--print", "Level Flow/Canvas/Rewind Symbol"});
   };
   auto at = [](const nlohmann::json& j, int i) { return j["position"][i].get<float>(); };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/game_manager.h"
+#include "flow/main_text.h"
 #include "flow/pp_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -45,22 +46,6 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-// The pickups show their message through the level's "MainText" by name. Where the build has no
-// on-screen messages yet, this stand-in takes the name and writes the text widget beside it, as
-// the real one does.
-class MessageStandIn : public engine::Component {
- public:
-  void PutText(const std::string& text) {
-    if (auto* widget = GetComponent<engine::Text>()) widget->SetText(text);
-  }
-};
-void DescribeStandIn(engine::TypeBuilder<MessageStandIn>& t) { t.Method("PutText", &MessageStandIn::PutText); }
-const engine::TypeInfo& MainTextType() {
-  if (!engine::TypeRegistry::Find("MainText"))
-    static const engine::TypeRegistrar<MessageStandIn, engine::Component> standIn("MainText", &DescribeStandIn);
-  return *engine::TypeRegistry::Find("MainText");
-}
-
 int LiveBullets() {
   int n = 0;
   for (Bullet* b : engine::FindObjectsOfType<Bullet>())
@@ -97,7 +82,7 @@ class PowerupTest : public WeaponsWorld {
     GameObject* message = GameObject::Create("Main Text");
     message->SetActive(false);
     text = message->AddComponent<engine::Text>();
-    message->AddComponent(MainTextType());
+    message->AddComponent<MainText>();
     message->SetActive(true);
     PowerupTestAction::fired.clear();
     Frames(1);
