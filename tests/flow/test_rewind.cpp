@@ -190,7 +190,9 @@ TEST_F(RewindTest, TheRewindEndsOnTheFirstFrameWithinTheThreshold) {
       ++frame;
       within = Distance() < 0.1f;
       EXPECT_EQ(gm()->isRewinding, !within) << "offset z " << c.offset.z << " frame " << frame;
-      if (gm()->isRewinding) EXPECT_NEAR(gm()->t, before + kStep * GameManager::kRewindRate, 1e-5f);
+      if (gm()->isRewinding) {
+        EXPECT_NEAR(gm()->t, before + kStep * GameManager::kRewindRate, 1e-5f);
+      }
     }
     EXPECT_TRUE(within);
     EXPECT_EQ(frame == 1, c.endsAtOnce) << "offset " << c.offset.x << ", " << c.offset.y << ", " << c.offset.z;

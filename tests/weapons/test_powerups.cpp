@@ -141,7 +141,9 @@ TEST_F(PowerupTest, APickupGrowsInAndAPlayerStandingInsideTakesItTheMomentItsTri
     lastScale = go->transform()->localScale().x;
     EXPECT_GE(lastScale, scale) << "grows";
     scale = lastScale;
-    if (elapsed < Powerup::kColliderDelay - 1e-4f) EXPECT_FALSE(p->collider()->enabled()) << "at " << elapsed;
+    if (elapsed < Powerup::kColliderDelay - 1e-4f) {
+      EXPECT_FALSE(p->collider()->enabled()) << "at " << elapsed;
+    }
     Frames(1);
     elapsed += kStep;
   }
