@@ -10,6 +10,7 @@
 #include "flow/game_manager.h"
 #include "flow/pp_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/data/assets.h"
 #include "platform/data/registry.h"
 #include "platform/render/post_process_profile.h"
@@ -108,6 +109,15 @@ TEST_F(RewindTest, WithNoRegisteredEnemiesThePlayerIsPulledBackUnderTheEffectAnd
   EXPECT_GT(profile().chromaticAberration.intensity, 0.4f);
   EXPECT_LT(profile().lensDistortion.intensity, -60.0f);
   EXPECT_LT(Distance(), 12.3f);
+
+  // A pause freezes the pull where it is.
+  engine::Time::timeScale = 0.0f;
+  const Vector3 paused = body()->transform()->position();
+  const float t = gm()->t;
+  Frames(20);
+  EXPECT_EQ(body()->transform()->position(), paused);
+  EXPECT_EQ(gm()->t, t);
+  engine::Time::timeScale = 1.0f;
 
   const int frames = RunRewind();
   EXPECT_FALSE(gm()->isRewinding) << "arrived within " << frames << " more frames";
