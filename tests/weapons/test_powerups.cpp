@@ -226,6 +226,23 @@ TEST_F(PowerupTest, EachKindGrantsItsPowerShowsItsNameAndRewinds) {
   }
 }
 
+// A second pickup a moment into the first one's rewind starts the pull over; both powers stay.
+TEST_F(PowerupTest, TwoPickupsInARow) {
+  GameObject* first = Place("double_jump", {0, 1.9f, 14});
+  GameObject* second = Place("gun", {5, 1.9f, 18}, true);
+  ASSERT_TRUE(Take(first));
+  Frames(20);
+  ASSERT_TRUE(gm()->isRewinding);
+  ASSERT_GT(gm()->t, 0.05f);
+  ASSERT_TRUE(Take(second, 3));
+  EXPECT_LT(gm()->t, 0.01f) << "the pull starts over";
+  EXPECT_EQ(Message(), "枪");
+  RunRewind();
+  EXPECT_LT(engine::Magnitude(body()->transform()->position() - Vector3(0, 1.6f, 0)), 0.1f);
+  EXPECT_EQ(body()->maxJumps, 2);
+  EXPECT_TRUE(powers->gun);
+}
+
 TEST_F(PowerupTest, TheGunPickupRaisesTheGunIntoViewAndArmsFire) {
   engine::Transform* model = gunObject->transform()->GetChild(0);
   ASSERT_FALSE(model->gameObject()->activeSelf()) << "no gun in hand";
