@@ -79,6 +79,16 @@ std::shared_ptr<Template> Template::Load(const std::string& dataPath, std::strin
   return t;
 }
 
+Quaternion Template::rotation() const {
+  if (json_.is_object() && json_.contains("transform") && json_["transform"].is_object() &&
+      json_["transform"].contains("rotation")) {
+    const Json& r = json_["transform"]["rotation"];
+    if (r.is_array() && r.size() == 3 && r[0].is_number() && r[1].is_number() && r[2].is_number())
+      return Euler(r[0].get<float>(), r[1].get<float>(), r[2].get<float>());
+  }
+  return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
 std::shared_ptr<Template> Template::FromJson(Json json, const std::string& label) {
   auto t = std::make_shared<Template>();
   t->json_ = std::move(json);

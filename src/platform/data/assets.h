@@ -51,6 +51,8 @@ class Template {
   static std::shared_ptr<Template> FromJson(Json json, const std::string& label);
   const Json& json() const { return json_; }
   const std::string& path() const { return path_; }
+  // The rotation the template's root is stored with (identity when it names none).
+  Quaternion rotation() const;
 
  private:
   Json json_;
