@@ -20,12 +20,14 @@ std::shared_ptr<engine::AudioClip> Packaged(const char* path) {
   return engine::AudioClip::Load(path, error);
 }
 
-// The clip a finished request gives, or the track already held when the file was missing or
-// unreadable (the packaged track loaded at creation is always there).
-std::shared_ptr<engine::AudioClip> Loaded(const std::shared_ptr<engine::AudioFileRequest>& req,
-                                          const std::shared_ptr<engine::AudioClip>& held) {
-  if (req && req->isDone() && req->succeeded() && req->clip()) return req->clip();
-  return held;
+// Takes the clip of a finished request in place of `track`; a missing or unreadable file leaves the
+// track as it was (the packaged track loaded at creation is always there). True once finished.
+bool Take(std::shared_ptr<engine::AudioFileRequest>& req, std::shared_ptr<engine::AudioClip>& track) {
+  if (!req) return true;
+  if (!req->isDone()) return false;
+  if (req->succeeded() && req->clip()) track = req->clip();
+  req.reset();
+  return true;
 }
 }  // namespace
 
@@ -46,23 +48,22 @@ void Music::Awake() {
   loading_ = true;
 }
 
-void Music::FinishLoading() {
-  loading_ = false;
-  ambient_ = Loaded(ambientReq_, ambient_);
-  intense_ = Loaded(intenseReq_, intense_);
-  battle_ = Loaded(battleReq_, battle_);
-  ambientReq_.reset();
-  intenseReq_.reset();
-  battleReq_.reset();
-  if (engine::AudioSource* s = music_.get()) {
-    s->spatialBlend = 0.0f;  // the music is heard from everywhere
-    s->clip = ambient_;
-    s->Play();
+void Music::PollRequests() {
+  // The ambient file is waited for; the other two replace their tracks whenever they are read.
+  if (loading_ && Take(ambientReq_, ambient_)) {
+    loading_ = false;
+    if (engine::AudioSource* s = music_.get()) {
+      s->spatialBlend = 0.0f;  // the music is heard from everywhere
+      s->clip = ambient_;
+      s->Play();
+    }
   }
+  Take(intenseReq_, intense_);
+  Take(battleReq_, battle_);
 }
 
 void Music::Update() {
-  if (loading_ && ambientReq_ && ambientReq_->isDone()) FinishLoading();
+  PollRequests();
   engine::AudioSource* s = music_.get();
   if (!s) return;
   fade_ += (desiredVolume_ - fade_) * engine::Mathf::Clamp01(engine::Time::deltaTime * fadeSpeed_);

@@ -37,11 +37,11 @@ class Music : public engine::Component {
   float fadeSpeed() const { return fadeSpeed_; }
   // The eased volume before the music-volume setting scales it (see MusicController).
   float fadeVolume() const { return fade_; }
-  // True until the loose files have replaced the packaged tracks and the ambient track started.
+  // True until the loose ambient track has been read (or failed) and the ambient track started.
   bool loading() const { return loading_; }
 
  private:
-  void FinishLoading();
+  void PollRequests();
 
   engine::Ref<engine::AudioSource> music_;
   float fadeSpeed_ = 1.0f;
