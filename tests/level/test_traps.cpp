@@ -111,8 +111,9 @@ TEST_F(FallBlockTest, AnythingButThePlayerLeavesItAlone) {
   for (const char* layer : {"Enemy", "Default", "Object"}) {
     SCOPED_TRACE(layer);
     FallBlock* block = Block();
-    Probe(std::string("Ball ") + layer, layer, {0, 0.5f, 0}, false);
+    engine::Rigidbody* ball = Probe(std::string("Ball ") + layer, layer, {0, 0.5f, 0}, false);
     Frames(60, kStep);
+    EXPECT_NEAR(ball->position().y, 0.3f, 0.02f) << "the ball rests on the block";
     EXPECT_FALSE(block->done());
     EXPECT_EQ(shaker->activeShakeCount(), 0);
     engine::Destroy(block->gameObject());
