@@ -139,9 +139,9 @@ TEST_F(FeedbackTest, TheSpeedLinesStreamInTheAirAndStopOnTheGround) {
     Frames(1);
   }
   EXPECT_NEAR(lines->emissionRateMultiplier, 20.0f, 1e-3f) << "straight along the view: the speed";
-  // 0.5 s at 3 x 20 a second, the oldest already gone after their 0.45 s.
-  EXPECT_GE(lines->particleCount(), 20);
-  EXPECT_LE(lines->particleCount(), 31);
+  // A stream of emissionRate x 20 a second, each speck living startLifetime (under the 0.5 s run).
+  const float alive = lines->emissionRate * 20.0f * lines->startLifetime;
+  EXPECT_NEAR(lines->particleCount(), alive, alive * 0.15f);
 }
 
 TEST_F(FeedbackTest, TheSpeedShakeRunsEveryFifthOfASecondSizedBySpeed) {
