@@ -178,6 +178,8 @@ void PrintObjects(const std::vector<std::string>& paths) {
       line["position"] = {p.x, p.y, p.z};
       line["velocity"] = {v.x, v.y, v.z};
       line["active"] = go->activeInHierarchy();
+      const Vector3 e = EulerAngles(go->transform()->rotation());
+      line["rotation"] = {e.x, e.y, e.z};
     }
     std::printf("%s\n", line.dump().c_str());
   }

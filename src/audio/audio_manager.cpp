@@ -92,21 +92,21 @@ void AudioManager::PlayJump() {
 }
 
 SB_REGISTER_COMPONENT(AudioManager, engine::Component) {
-  t.Field("sounds", &AudioManager::sounds);
-  t.Field("footsteps", &AudioManager::footsteps);
-  t.Field("wallrun", &AudioManager::wallrun);
-  t.Field("jumps", &AudioManager::jumps);
-  t.Field("muted", &AudioManager::muted);
-  t.Method("Play", &AudioManager::Play);
-  t.Method("PlayButton", &AudioManager::PlayButton);
-  t.Method("Stop", &AudioManager::Stop);
-  t.Method("MuteSounds", &AudioManager::MuteSounds);
-  t.Method("MuteMusic", &AudioManager::MuteMusic);
-  t.Method("UnmuteMusic", &AudioManager::UnmuteMusic);
-  t.Method("SetVolume", &AudioManager::SetVolume);
-  t.Method("PlayFootStep", &AudioManager::PlayFootStep);
-  t.Method("PlayLanding", &AudioManager::PlayLanding);
-  t.Method("PlayJump", &AudioManager::PlayJump);
+  SB_FIELD(sounds);
+  SB_FIELD(footsteps);
+  SB_FIELD(wallrun);
+  SB_FIELD(jumps);
+  SB_FIELD(muted);
+  SB_METHOD(Play);
+  SB_METHOD(PlayButton);
+  SB_METHOD(Stop);
+  SB_METHOD(MuteSounds);
+  SB_METHOD(MuteMusic);
+  SB_METHOD(UnmuteMusic);
+  SB_METHOD(SetVolume);
+  SB_METHOD(PlayFootStep);
+  SB_METHOD(PlayLanding);
+  SB_METHOD(PlayJump);
 }
 
 }  // namespace game

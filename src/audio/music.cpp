@@ -97,6 +97,6 @@ const std::shared_ptr<engine::AudioClip>& Music::track(MusicType t) const {
   }
 }
 
-SB_REGISTER_COMPONENT(Music, engine::Component) { t.Method("StopMusic", &Music::StopMusic); }
+SB_REGISTER_COMPONENT(Music, engine::Component) { SB_METHOD(StopMusic); }
 
 }  // namespace game

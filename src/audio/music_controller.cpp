@@ -37,9 +37,9 @@ void MusicController::UpdateMusic(float f) {
 }
 
 SB_REGISTER_COMPONENT(MusicController, engine::Component) {
-  t.Field("music", &MusicController::music);
-  t.Method("SetFreq", &MusicController::SetFreq);
-  t.Method("UpdateMusic", &MusicController::UpdateMusic);
+  SB_FIELD(music);
+  SB_METHOD(SetFreq);
+  SB_METHOD(UpdateMusic);
 }
 
 }  // namespace game

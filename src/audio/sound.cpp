@@ -2,32 +2,18 @@
 
 namespace engine {
 
-bool FieldCodec<game::Sound>::Read(game::Sound& s, const Json& j, LoadContext& ctx, std::string& err) {
-  if (!j.is_object()) {
-    err = "expected a sound {\"name\": ..., \"clip\": ...}";
-    return false;
-  }
+bool FieldCodec<game::Sound>::Read(game::Sound& s, const DataValue& j, LoadContext& ctx, std::string& err) {
   s = game::Sound{};
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& key = it.key();
-    std::string inner;
-    bool ok = true;
-    if (key == "name") ok = FieldCodec<std::string>::Read(s.name, it.value(), ctx, inner);
-    else if (key == "clip") ok = FieldCodec<std::shared_ptr<AudioClip>>::Read(s.clip, it.value(), ctx, inner);
-    else if (key == "volume") ok = FieldCodec<float>::Read(s.volume, it.value(), ctx, inner);
-    else if (key == "pitch") ok = FieldCodec<float>::Read(s.pitch, it.value(), ctx, inner);
-    else if (key == "loop") ok = FieldCodec<bool>::Read(s.loop, it.value(), ctx, inner);
-    else if (key == "bypass") ok = FieldCodec<bool>::Read(s.bypass, it.value(), ctx, inner);
-    else {
-      err = "unknown sound key \"" + key + "\"";
-      return false;
-    }
-    if (!ok) {
-      err = key + ": " + inner;
-      return false;
-    }
-  }
-  return true;
+  return ReadRecordValue(j, err, [&](const std::string& key, const DataValue& v, std::string& inner) {
+    if (key == "name") return FieldCodec<std::string>::Read(s.name, v, ctx, inner);
+    if (key == "clip") return FieldCodec<std::shared_ptr<AudioClip>>::Read(s.clip, v, ctx, inner);
+    if (key == "volume") return FieldCodec<float>::Read(s.volume, v, ctx, inner);
+    if (key == "pitch") return FieldCodec<float>::Read(s.pitch, v, ctx, inner);
+    if (key == "loop") return FieldCodec<bool>::Read(s.loop, v, ctx, inner);
+    if (key == "bypass") return FieldCodec<bool>::Read(s.bypass, v, ctx, inner);
+    inner = "unknown sound key";
+    return false;
+  });
 }
 
 }  // namespace engine

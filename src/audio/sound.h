@@ -30,7 +30,7 @@ namespace engine {
 // every key but "name" and "clip" may be left out.
 template <>
 struct FieldCodec<game::Sound> {
-  static bool Read(game::Sound& s, const Json& j, LoadContext& ctx, std::string& err);
+  static bool Read(game::Sound& s, const DataValue& j, LoadContext& ctx, std::string& err);
 };
 
 }  // namespace engine

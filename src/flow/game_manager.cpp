@@ -29,10 +29,10 @@ void GameManager::Start() {
 }
 
 SB_REGISTER_COMPONENT(GameManager, engine::Component) {
-  t.Field("spawnPos", &GameManager::spawnPos);
-  t.Field("enemy", &GameManager::enemy);
-  t.Field("rewindSymbol", &GameManager::rewindSymbol);
-  t.Field("deathScreen", &GameManager::deathScreen);
+  SB_FIELD(spawnPos);
+  SB_FIELD(enemy);
+  SB_FIELD(rewindSymbol);
+  SB_FIELD(deathScreen);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/data/registry.h"
 
 namespace game {
@@ -14,9 +15,14 @@ void EndRunByPlayerDeath() {
     engine::CallMethod(gm, "PlayerDied");
     return;
   }
-  if (engine::GameObject* screen = gm->deathScreen.get()) screen->SetActive(true);
+  if (gm->playerDead) return;  // already ended: a second touch changes nothing
   gm->playerDead = true;
   gm->playing = false;
+  if (engine::GameObject* screen = gm->deathScreen.get()) {
+    screen->SetActive(true);
+    return;
+  }
+  engine::SceneManager::ReloadActiveScene();
 }
 
 }  // namespace game

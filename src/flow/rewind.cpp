@@ -49,6 +49,6 @@ void Rewind::Update() {
   }
 }
 
-SB_REGISTER_COMPONENT(Rewind, engine::Component) { t.Field("lr", &Rewind::lr); }
+SB_REGISTER_COMPONENT(Rewind, engine::Component) { SB_FIELD(lr); }
 
 }  // namespace game

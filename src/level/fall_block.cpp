@@ -28,10 +28,10 @@ void FallBlock::Update() {
 }
 
 SB_REGISTER_COMPONENT(FallBlock, engine::Component) {
-  t.Field("startTime", &FallBlock::startTime);
-  t.Field("speed", &FallBlock::speed);
-  t.Field("offset", &FallBlock::offset);
-  t.Method("StartFall", &FallBlock::StartFall);
+  SB_FIELD(startTime);
+  SB_FIELD(speed);
+  SB_FIELD(offset);
+  SB_METHOD(StartFall);
 }
 
 }  // namespace game

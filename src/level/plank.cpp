@@ -38,13 +38,13 @@ void Plank::Break() {
     piece->SetParent(nullptr, true);
     piece->gameObject()->SetLayer(groundOnly);
   }
-  if (plankBreak) engine::Instantiate(plankBreak, self->position(), plankBreak->rotation());
+  if (plankBreak) engine::Instantiate(plankBreak, self->position(), plankBreak->rootRotation());
   engine::Destroy(gameObject());
 }
 
 SB_REGISTER_COMPONENT(Plank, engine::Component) {
-  t.Field("plankBreak", &Plank::plankBreak);
-  t.Method("Break", &Plank::Break);
+  SB_FIELD(plankBreak);
+  SB_METHOD(Break);
 }
 
 }  // namespace game

@@ -26,9 +26,9 @@ void SpikeTrap::ResetSpikes() {
 }
 
 SB_REGISTER_COMPONENT(SpikeTrap, engine::Component) {
-  t.Field("spikes", &SpikeTrap::spikes);
-  t.Field("sfx", &SpikeTrap::sfx);
-  t.Method("ResetSpikes", &SpikeTrap::ResetSpikes);
+  SB_FIELD(spikes);
+  SB_FIELD(sfx);
+  SB_METHOD(ResetSpikes);
 }
 
 }  // namespace game

@@ -12,8 +12,8 @@ void PlayerAudio::Start() {
 }
 
 SB_REGISTER_COMPONENT(PlayerAudio, engine::Component) {
-  t.Field("wind", &PlayerAudio::wind);
-  t.Field("foley", &PlayerAudio::foley);
+  SB_FIELD(wind);
+  SB_FIELD(foley);
 }
 
 }  // namespace game

@@ -235,8 +235,11 @@ void PlayerMovement::Footsteps(float dt) {
 
 void PlayerMovement::CameraShake() {
   const float magnitude = glm::length(GetVelocity()) / 9.0f;
-  if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
-    shaker->ShakeOnce(magnitude, magnitude * 0.1f, 0.25f, 0.2f);
+  // A shake too small to see (under 2 mm and 0.01 degrees) is not started: standing still, the
+  // periodic run then leaves the generator's noise to the shakes that show.
+  if (magnitude >= kSmallestShake)
+    if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
+      shaker->ShakeOnce(magnitude, magnitude * 0.1f, 0.25f, 0.2f);
   Invoke("CameraShake", 0.2f);
 }
 
@@ -405,22 +408,22 @@ Vector3 PlayerMovement::HitPoint() const {
 }
 
 SB_REGISTER_COMPONENT(PlayerMovement, engine::Component) {
-  t.Field("playerCam", &PlayerMovement::playerCam);
-  t.Field("orientation", &PlayerMovement::orientation);
-  t.Field("whatIsGround", &PlayerMovement::whatIsGround);
-  t.Field("whatIsHittable", &PlayerMovement::whatIsHittable);
-  t.Field("playerJumpSmokeFx", &PlayerMovement::playerJumpSmokeFx);
-  t.Field("playerSmokeFx", &PlayerMovement::playerSmokeFx);
-  t.Field("footstepFx", &PlayerMovement::footstepFx);
-  t.Field("slideAudio", &PlayerMovement::slideAudio);
-  t.Field("ps", &PlayerMovement::ps);
-  t.Field("dead", &PlayerMovement::dead);
-  t.Field("exploded", &PlayerMovement::exploded);
-  t.Field("grounded", &PlayerMovement::grounded);
-  t.Method("Jump", &PlayerMovement::Jump);
-  t.Method("StartCrouch", &PlayerMovement::StartCrouch);
-  t.Method("StopCrouch", &PlayerMovement::StopCrouch);
-  t.Method("CameraShake", &PlayerMovement::CameraShake);
+  SB_FIELD(playerCam);
+  SB_FIELD(orientation);
+  SB_FIELD(whatIsGround);
+  SB_FIELD(whatIsHittable);
+  SB_FIELD(playerJumpSmokeFx);
+  SB_FIELD(playerSmokeFx);
+  SB_FIELD(footstepFx);
+  SB_FIELD(slideAudio);
+  SB_FIELD(ps);
+  SB_FIELD(dead);
+  SB_FIELD(exploded);
+  SB_FIELD(grounded);
+  SB_METHOD(Jump);
+  SB_METHOD(StartCrouch);
+  SB_METHOD(StopCrouch);
+  SB_METHOD(CameraShake);
 }
 
 }  // namespace game

@@ -113,6 +113,7 @@ class PlayerMovement : public engine::Component {
   void Footsteps(float dt);
   // One camera shake sized by the body's speed; schedules the next one 0.2 s later.
   void CameraShake();
+  static constexpr float kSmallestShake = 0.01f;  // speed shakes below this magnitude are skipped
 
   // The world point the view ray meets within 100 m on whatIsHittable.
   engine::Vector3 HitPoint() const;

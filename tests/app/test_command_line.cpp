@@ -84,3 +84,21 @@ TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
   EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
   EXPECT_EQ(first.out, second.out);
 }
+
+TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
+  struct Case {
+    const char* script;
+    bool level1;  // Level1 has the targets, Level0 none
+  } cases[] = {{"menu_keys_to_level1.txt", true}, {"menu_pad_to_level0.txt", false}};
+  for (const Case& c : cases) {
+    GameRun r = testsupport::RunGame(
+        {"--data", SB_DATA_DIR, "--headless", "--scene", "Menu", "--frames", "40", "--input",
+         std::string(SB_DATA_DIR) + "/../tests/scripts/" + c.script, "--print", "Player", "--print", "Target Right",
+         "--prefs", (fs::temp_directory_path() / "sb_cli_prefs").string()},
+        true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(r.printed.size(), 2u) << r.out;
+    EXPECT_TRUE(r.printed[0].contains("position")) << c.script << ": no level was started\n" << r.out;
+    EXPECT_EQ(r.printed[1].contains("position"), c.level1) << c.script << "\n" << r.out;
+  }
+}

@@ -23,7 +23,9 @@ class GenerateCloudsTest : public gametest::WorldFixture, public ::testing::With
 TEST_P(GenerateCloudsTest, CloudsFillTheSquareAroundTheGeneratorAtItsScale) {
   const CloudCase c = GetParam();
   auto* gen = Spawn<GenerateClouds>("Clouds", c.at, [&](GenerateClouds& g) {
-    g.cloud = engine::Template::FromJson({{"name", "Cloud"}}, "test-cloud");
+    std::string error;
+    g.cloud = engine::Template::FromText(R"({"name": "Cloud"})", "test-cloud", error);
+    ASSERT_NE(g.cloud, nullptr) << error;
     g.transform()->SetLocalScale(Vector3(c.scale));
   });
   Frames(1);

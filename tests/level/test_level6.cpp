@@ -1,5 +1,5 @@
 // The shipped Level6, the trap run: its layout loaded in-process, the plank that a run cannot
-// pass but a sword breaks, and scripted runs through the game's executable.
+// pass but the player's sword breaks, and scripted runs through the game's executable.
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "weapons/sword.h"
 #include "support/run_game.h"
 
 namespace game::testing {
@@ -81,17 +82,24 @@ TEST_F(Level6Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   EXPECT_LT(pos().z, 96.0f) << "the boards (front face at 96.375) hold against a full-speed run";
   ASSERT_NE(Find("Plank"), nullptr);
 
-  // The sword is a collider on layer "Sword" reaching into the plank's volume.
-  nlohmann::json blade = {{"objects",
-                           {{{"name", "Blade"},
-                             {"layer", "Sword"},
-                             {"transform", {{"position", {1.2, 1.9, 96.0}}}},
-                             {"components",
-                              {{{"type", "Rigidbody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {0.1, 1, 0.1}}}}}}}}};
-  std::string error;
-  ASSERT_TRUE(engine::SceneLoader::LoadSceneText(blade.dump(), "blade", *engine::World::Get().activeScene(), error)) << error;
-  Frames(2);
-  EXPECT_EQ(Find("Plank"), nullptr) << "broken";
+  // The player's own sword: walk over the one lying by the spawn, then swing at the plank.
+  body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 2.0f});
+  rb()->SetVelocity(Vector3(0.0f));
+  Settle();
+  Axis("Vertical", 1.0f);
+  for (int i = 0; i < 60 && !Sword::Instance->pickedUp; ++i) Frames(1);
+  Axis("Vertical", 0.0f);
+  ASSERT_TRUE(Sword::Instance->pickedUp) << "picked up on the way";
+  Frames(60);  // the pick-up animation
+  runAtThePlank();
+  ASSERT_NE(Find("Plank"), nullptr);
+  for (int swing = 0; swing < 3 && Find("Plank"); ++swing) {
+    Press("Fire1");
+    Frames(1);
+    Release("Fire1");
+    Frames(40);
+  }
+  EXPECT_EQ(Find("Plank"), nullptr) << "a swing broke it";
   Frames(100);  // the pieces fly off and fall
   runAtThePlank();
   EXPECT_GT(pos().z, 98.0f) << "the doorway is open";

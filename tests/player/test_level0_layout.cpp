@@ -115,12 +115,21 @@ TEST_F(Level0Test, ThePlatformCarriesTheBody) {
   EXPECT_LT(glm::length((pos() - platform->position()) - offset), 0.1f);
 }
 
-TEST_F(Level0Test, TheGapDropsTheBodyBelowTheLevel) {
+TEST_F(Level0Test, TheGapDropsTheBodyBelowTheLevelWhereTheRunStartsOver) {
   PlaceOn(0, 92);
   RunUntil(60, [&] { return pos().z > 95.0f; });  // walk off the edge, then let go
-  Frames(150);
-  EXPECT_LT(pos().z, 110.0f);
-  EXPECT_LT(pos().y, -10.0f);
+  engine::GameObject::Create("Before the fall");  // goes when the level loads again
+  auto reloaded = [] { return engine::GameObject::Find("Before the fall") == nullptr; };
+  float lowest = pos().y;
+  for (int i = 0; i < 150 && !reloaded(); ++i) {
+    lowest = std::min(lowest, pos().y);
+    EXPECT_LT(pos().z, 110.0f) << "the far side is out of reach";
+    Frames(1);
+  }
+  EXPECT_LT(lowest, -8.0f) << "the body fell below the level";
+  ASSERT_TRUE(reloaded()) << "the kill volume under the level restarts it";
+  Frames(2);
+  EXPECT_LT(glm::length(pos() - Vector3(0, 1.5f, 0)), 0.3f) << "back at the spawn";
 }
 
 }  // namespace

@@ -161,17 +161,22 @@ TEST_F(FeedbackTest, TheSpeedShakeRunsEveryFifthOfASecondSizedBySpeed) {
     return out;
   };
   newShakes();
-  // Standing still the shake still runs, with magnitude 0; then at 22 m/s.
+  // Standing still the schedule runs on, but a shake of magnitude 0 is not worth starting.
+  for (int i = 0; i < 50; ++i) {
+    rb()->SetVelocity({0, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(newShakes().empty());
+  }
+  EXPECT_TRUE(body()->IsInvoking("CameraShake"));
+  // At 22 m/s: magnitude 22 / 9, roughness a tenth of it.
   std::vector<double> times;
-  for (float speed : {0.0f, 22.0f}) {
-    for (int i = 0; i < 50; ++i) {
-      rb()->SetVelocity({0, 0, speed});
-      Frames(1);
-      for (auto* s : newShakes()) {
-        times.push_back(engine::Time::time);
-        EXPECT_NEAR(s->magnitude, speed / 9.0f, 1e-3f);
-        EXPECT_NEAR(s->roughness, s->magnitude * 0.1f, 1e-4f);
-      }
+  for (int i = 0; i < 100; ++i) {
+    rb()->SetVelocity({0, 0, 22});
+    Frames(1);
+    for (auto* s : newShakes()) {
+      times.push_back(engine::Time::time);
+      EXPECT_NEAR(s->magnitude, 22.0f / 9.0f, 1e-3f);
+      EXPECT_NEAR(s->roughness, s->magnitude * 0.1f, 1e-4f);
     }
   }
   ASSERT_GE(times.size(), 9u);

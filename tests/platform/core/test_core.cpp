@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/json.h"
 #include "platform/core/application.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -44,13 +45,13 @@ class Probe : public Component {
 }  // namespace
 
 SB_REGISTER_COMPONENT(Probe, engine::Component) {
-  t.Field("label", &Probe::label);
-  t.Field("buddy", &Probe::buddy);
-  t.Field("buddyTransform", &Probe::buddyTransform);
-  t.Field("speed", &Probe::speed);
-  t.Method("Ping", &Probe::Ping);
-  t.Method("Pong", &Probe::Pong);
-  t.Method("Tick", &Probe::Tick);
+  SB_FIELD(label);
+  SB_FIELD(buddy);
+  SB_FIELD(buddyTransform);
+  SB_FIELD(speed);
+  SB_METHOD(Ping);
+  SB_METHOD(Pong);
+  SB_METHOD(Tick);
 }
 
 namespace {
@@ -293,9 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(CoreTest, TemplatesInstantiateWithTheirOwnReferencesAndWakeAtOnce) {
-  auto t = Template::FromJson(Json::parse(R"({"name":"Bullet","components":[{"type":"Probe","label":"t","buddy":"Tip"}],
-                                              "children":[{"name":"Tip"}]})"),
-                              "templates/inline.json");
+  std::string err;
+  auto t = Template::FromText(R"({"name":"Bullet","components":[{"type":"Probe","label":"t","buddy":"Tip"}],
+                                  "children":[{"name":"Tip"}]})",
+                              "templates/inline.json", err);
+  ASSERT_TRUE(t) << err;
   GameObject* a = Instantiate(t, Vector3(1, 2, 3), Quaternion(1, 0, 0, 0));
   GameObject* b = Instantiate(t, Vector3(4, 5, 6), Quaternion(1, 0, 0, 0));
   ASSERT_TRUE(a && b);
