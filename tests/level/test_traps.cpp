@@ -82,7 +82,9 @@ TEST_F(FallBlockTest, ThePlayerTouchingTwiceStartsOneCountdownAndOneShake) {
       ball->SetPosition({0, 1.5f, 0});
       ball->SetVelocity({0, 0, 0});
     }
-    if (i == touchedAt + 70) EXPECT_EQ(shaker->activeShakeCount(), 1) << "the second landing shakes nothing";
+    if (i == touchedAt + 70) {
+      EXPECT_EQ(shaker->activeShakeCount(), 1) << "the second landing shakes nothing";
+    }
     if (block->falling()) fellAt = i;
   }
   ASSERT_GE(touchedAt, 0) << "the ball landed on the block";
