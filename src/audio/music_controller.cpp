@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/audio_link.h"
+#include "flow/music_link.h"
 #include "platform/audio/audio_low_pass_filter.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
@@ -14,13 +14,13 @@ namespace game {
 void MusicController::Awake() {
   Instance = this;
   lowpass_ = GetComponent<engine::AudioLowPassFilter>();
-  AudioLink::setMusicVolume.Bind(this, [this](float v) { UpdateMusic(v); });
-  AudioLink::setMusicFreq.Bind(this, [this](float f) { SetFreq(f); });
+  MusicLink::setVolume.Bind(this, [this](float v) { UpdateMusic(v); });
+  MusicLink::setFreq.Bind(this, [this](float f) { SetFreq(f); });
 }
 
 void MusicController::OnDestroy() {
-  AudioLink::setMusicVolume.Unbind(this);
-  AudioLink::setMusicFreq.Unbind(this);
+  MusicLink::setVolume.Unbind(this);
+  MusicLink::setFreq.Unbind(this);
 }
 
 void MusicController::Update() {

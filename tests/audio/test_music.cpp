@@ -9,7 +9,7 @@
 #include "audio/music.h"
 #include "audio/music_controller.h"
 #include "audio_world.h"
-#include "flow/audio_link.h"
+#include "flow/music_link.h"
 #include "flow/game_manager.h"
 #include "flow/player_link.h"
 #include "platform/audio/audio_clip.h"
@@ -120,7 +120,7 @@ TEST_F(MusicTest, TheMusicVolumeSettingScalesTheFadedMusic) {
   MusicController* controller = MusicController::Instance.get();
   ASSERT_NE(controller, nullptr);
   WaitForLoad();
-  AudioLink::setMusicVolume(0.5f);  // the settings' plain call
+  MusicLink::setVolume(0.5f);  // the settings' plain call
   EXPECT_FLOAT_EQ(music->source()->volume, 0.5f);
   Frames(600, 0.05f);
   EXPECT_NEAR(music->source()->volume, 0.35f, 1e-3f) << "the fade's 0.7 under the setting's 0.5";
@@ -142,7 +142,7 @@ TEST_F(MusicTest, TheFilterEasesTowardItsTargetAtRateTwo) {
   EXPECT_NEAR(lowpass->cutoffFrequency, 440.0f + (22000.0f - 440.0f) * 0.2f, 0.05f);
   Frames(300, 0.05f);
   EXPECT_NEAR(lowpass->cutoffFrequency, 22000.0f, 1.0f);
-  AudioLink::setMusicFreq(0.02f);  // what the level loader asks at level start
+  MusicLink::setFreq(0.02f);  // what the level loader asks at level start
   EXPECT_FLOAT_EQ(controller->desiredFreq(), 440.0f);
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "../player/player_fixture.h"
+#include "audio/music_controller.h"
+#include "flow/finish_level.h"
 #include "level/fall_block.h"
 #include "level/plank.h"
 #include "level/spike_trap.h"
@@ -61,10 +63,11 @@ TEST_F(Level6Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   ASSERT_NE(plank, nullptr);
   EXPECT_NE(plank->GetComponent<Plank>(), nullptr);
   EXPECT_EQ(plank->transform()->childCount(), 8);
-  ASSERT_NE(Find("End Zone/Finish Here"), nullptr);
+  ASSERT_NE(Find("Finish"), nullptr);
+  EXPECT_NE(Find("Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
   EXPECT_EQ(Below(0, 114), Find("Greybox/Floor End"));
   EXPECT_EQ(CountRoots("Cloud"), 100);
-  EXPECT_NE(Find("Audio/Music"), nullptr);
+  EXPECT_NE(MusicController::Instance.get(), nullptr) << "the services brought the music";
   EXPECT_NE(Find("ControlMusic"), nullptr);
 }
 
@@ -111,13 +114,13 @@ testsupport::GameRun RunLevel6(const std::string& script, int frames) {
   return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level6_prefs",
                                "--scene", "Level6", "--frames", std::to_string(frames), "--input",
                                std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script, "--print", "Player", "--print",
-                               "Fall Block 1", "--print", "Spike Trap 1/Spikes"});
+                               "Fall Block 1", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time"});
 }
 
 TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   testsupport::GameRun run = RunLevel6("level6_trap_run.txt", 420);
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  ASSERT_EQ(run.printed.size(), 3u) << run.out;
+  ASSERT_EQ(run.printed.size(), 4u) << run.out;
   const auto& player = run.printed[0]["position"];
   EXPECT_GT(player[2].get<float>(), 108.0f) << "in the end zone (z 108 to 120)";
   EXPECT_LT(player[2].get<float>(), 120.0f);
@@ -125,13 +128,16 @@ TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   EXPECT_NEAR(player[0].get<float>(), -2.0f, 0.5f);
   EXPECT_LT(run.printed[1]["position"][1].get<float>(), -5.0f) << "the first block dropped behind the runner";
   EXPECT_NEAR(run.printed[2]["position"][1].get<float>(), -1.0f, 1e-3f) << "the spikes are back down";
+  EXPECT_TRUE(run.printed[3].value("active", false)) << "the finish showed the win screen";
+  EXPECT_NE(run.printed[3].value("text", ""), "") << "with the run's time";
 
   // The same run without the crouch: the crawl hole's lintel stops the body.
   testsupport::GameRun standing = RunLevel6("level6_run_standing.txt", 420);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
-  ASSERT_EQ(standing.printed.size(), 3u) << standing.out;
+  ASSERT_EQ(standing.printed.size(), 4u) << standing.out;
   EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 96.0f);
   EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 94.0f);
+  EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
 }
 
 }  // namespace
