@@ -265,6 +265,8 @@ void PhysicsWorld::OnSceneUnloading(Scene* scene) {
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
   if (rb->state_) return;
+  ++registryVersion_;
+  rb->transform()->SetWatched(true);
   auto b = std::make_unique<BodyState>();
   b->rb = rb;
   b->t = rb->transform();
@@ -272,6 +274,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   b->handle.body = b.get();
   b->handle.layer = rb->gameObject()->layer();
   rb->state_ = b.get();
+  watched_[b->t].body = b.get();
   bodies_.push_back(std::move(b));
   orderDirty_ = true;
   // Colliders below may now belong to this body.
@@ -286,6 +289,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   BodyState* b = rb->state_;
   if (!b) return;
+  ++registryVersion_;
   for (JointState* j : std::vector<JointState*>(b->joints)) {
     RemoveConstraint(*j);
     j->dirty = true;
@@ -304,6 +308,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   ownersDirty_ = true;
   RemoveBodyFromWorld(*b);
   rb->state_ = nullptr;
+  Unwatch(b->t, b, nullptr);
   for (auto it = bodies_.begin(); it != bodies_.end(); ++it)
     if (it->get() == b) {
       if ((*it)->body && (*it)->body->getCollisionShape()) retiredBodies_.push_back(std::move(*it));
@@ -312,14 +317,25 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     }
 }
 
+void PhysicsWorld::Unwatch(Transform* t, BodyState* body, ColliderState* collider) {
+  auto it = watched_.find(t);
+  if (it == watched_.end()) return;
+  if (body && it->second.body == body) it->second.body = nullptr;
+  if (collider) EraseValue(it->second.colliders, collider);
+  if (!it->second.body && it->second.colliders.empty()) watched_.erase(it);
+}
+
 void PhysicsWorld::AddCollider(Collider* c) {
   if (c->state_) return;
+  ++registryVersion_;
+  c->transform()->SetWatched(true);
   auto s = std::make_unique<ColliderState>();
   s->collider = c;
   s->t = c->transform();
   s->id = nextId_++;
   s->handle.collider = s.get();
   c->state_ = s.get();
+  watched_[s->t].colliders.push_back(s.get());
   colliders_.push_back(std::move(s));
   ownersDirty_ = true;
 }
@@ -327,6 +343,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
 void PhysicsWorld::RemoveCollider(Collider* c, bool events) {
   ColliderState* s = c->state_;
   if (!s) return;
+  ++registryVersion_;
   DropPairsOf(s, events);
   s = c->state_;  // an Exit callback may have removed it already
   if (!s) return;
@@ -337,6 +354,7 @@ void PhysicsWorld::RemoveCollider(Collider* c, bool events) {
     else ++it;
   }
   c->state_ = nullptr;
+  Unwatch(s->t, nullptr, s);
   for (auto it = colliders_.begin(); it != colliders_.end(); ++it)
     if (it->get() == s) {
       // The owner's compound may still point at the shape until it is rebuilt.
@@ -348,6 +366,7 @@ void PhysicsWorld::RemoveCollider(Collider* c, bool events) {
 
 void PhysicsWorld::AddJoint(Joint* j) {
   if (j->state_) return;
+  ++registryVersion_;
   auto s = std::make_unique<JointState>();
   s->joint = j;
   if (dynamic_cast<HingeJoint*>(j)) s->type = JointState::Hinge;
@@ -361,6 +380,7 @@ void PhysicsWorld::AddJoint(Joint* j) {
 void PhysicsWorld::RemoveJoint(Joint* j) {
   JointState* s = j->state_;
   if (!s) return;
+  ++registryVersion_;
   RemoveConstraint(*s);
   j->state_ = nullptr;
   for (auto it = joints_.begin(); it != joints_.end(); ++it)
@@ -849,14 +869,137 @@ static bool FieldsChanged(const ColliderState& c) {
 }
 
 void PhysicsWorld::SyncIn() {
-  if (!anyShown_) {
+  if (anyShown_) {
+    // Bullet and the shapes are built from simulated poses; the blends go back on afterwards.
+    RestoreSimulated();
     SyncInNow();
+    ShowInterpolated(shownAlpha_);
+  } else {
+    SyncInNow();
+  }
+  Transform::ClearWatchedMoves();
+  syncedRegistry_ = registryVersion_;
+  syncedLayers_ = GameObject::layerChanges();
+  syncedReparents_ = Transform::reparents();
+}
+
+void PhysicsWorld::SyncForQuery() {
+  // Many queries in a row (every enemy's ground checks) cost what moved since the last, not a
+  // pass over everything each.
+  if (ownersDirty_ || syncedRegistry_ != registryVersion_ || syncedLayers_ != GameObject::layerChanges() ||
+      syncedReparents_ != Transform::reparents()) {
+    SyncIn();
     return;
   }
-  // Bullet and the shapes are built from simulated poses; the blends go back on afterwards.
-  RestoreSimulated();
-  SyncInNow();
-  ShowInterpolated(shownAlpha_);
+  if (!Transform::watchedMoves().empty()) SyncMoved();
+}
+
+void PhysicsWorld::SyncCollider(ColliderState& c, bool ownersMayChange) {
+  const uint64_t v = c.t->version();
+  const bool moved = v != c.version;
+  if ((moved && ownersMayChange) || c.collider->isTrigger != c.key.isTrigger) {
+    // Reparenting shows up as a move; a trigger switch changes where the collider lives.
+    Rigidbody* rb = OwnerOf(c.collider);
+    BodyState* owner = rb ? rb->state_ : nullptr;
+    if (owner != c.owner || c.collider->isTrigger != c.key.isTrigger || !c.attached) {
+      c.hasKey = false;
+      Attach(c, owner);
+    }
+  }
+  const bool reshaped = (moved || FieldsChanged(c)) && UpdateShape(c);
+  if (!(c.material == c.collider->material)) {
+    c.material = c.collider->material;
+    if (c.object) {
+      c.object->setFriction(c.material.dynamicFriction);
+      c.object->setRestitution(c.material.bounciness);
+    }
+    if (c.owner && c.owner->body && c.owner->handle.material == &c.material) {
+      c.owner->body->setFriction(c.material.dynamicFriction);
+      c.owner->body->setRestitution(c.material.bounciness);
+    }
+  }
+  if (c.owner && !c.collider->isTrigger) {
+    if (reshaped) c.owner->dirty = true;
+    if (moved && !c.owner->dirty && c.collider->gameObject() != c.owner->rb->gameObject()) {
+      // A child collider moved relative to its body.
+      if (c.owner->compound) {
+        Vector3 p;
+        Quaternion q;
+        ColliderWorldPose(c.collider, p, q);
+        btTransform local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
+        if (!(local.getOrigin() - c.local.getOrigin()).fuzzyZero() ||
+            std::fabs(std::fabs(local.getRotation().dot(c.local.getRotation())) - 1.0f) > 1e-6f) {
+          c.local = local;
+          for (int i = 0; i < c.owner->compound->getNumChildShapes(); ++i)
+            if (c.owner->compound->getChildShape(i) == c.shape.get()) {
+              c.owner->compound->updateChildTransform(i, local, true);
+              // Inertia kept (small animated parts); the body's bounds grow with it now, so
+              // queries before the next step find the part where it went.
+              if (c.owner->body && c.owner->inWorld) world_->updateSingleAabb(c.owner->body.get());
+              break;
+            }
+        }
+      } else {
+        c.owner->dirty = true;
+      }
+    }
+  } else if (c.owner && c.collider->isTrigger) {
+    if (reshaped) {
+      RemoveStandalone(c);
+      PlaceStandalone(c);
+    }
+    if (moved && c.collider->gameObject() != c.owner->rb->gameObject()) {
+      Vector3 p;
+      Quaternion q;
+      ColliderWorldPose(c.collider, p, q);
+      c.local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
+    }
+  } else if (reshaped) {
+    if (c.object) {
+      RemoveStandalone(c);
+    }
+    PlaceStandalone(c);
+  } else if (moved && c.inWorld) {
+    SyncStatic(c);
+  }
+  c.version = v;
+  if (c.inWorld && c.handle.layer != c.collider->gameObject()->layer()) {
+    c.handle.layer = c.collider->gameObject()->layer();
+    world_->refreshBroadphaseProxy(c.object.get());
+  }
+}
+
+// One body: rebuilt when it must be, teleported when its transform moved; with `fields` also the
+// Rigidbody's fields and its layer.
+void PhysicsWorld::SyncBodyState(BodyState& b, bool fields) {
+  if (b.dirty || !b.body) {
+    RebuildBody(b);
+    return;
+  }
+  Transform* t = b.t;
+  if (t->version() != b.version) {
+    orderDirty_ = true;  // it may have been reparented
+    SetObjectPose(b, t->position(), t->rotation(), true);
+    world_->updateSingleAabb(b.body.get());
+    ResetHistory(b);
+    b.version = t->version();
+  }
+  if (fields) {
+    ApplySettings(b, false);
+    if (b.dirty) {
+      RebuildBody(b);
+      return;
+    }
+    if (b.handle.layer != b.rb->gameObject()->layer()) {
+      b.handle.layer = b.rb->gameObject()->layer();
+      world_->refreshBroadphaseProxy(b.body.get());
+    }
+  }
+  if (!b.triggers.empty()) {
+    const btTransform& frame = b.body->getWorldTransform();
+    for (ColliderState* c : b.triggers)
+      if (c->object) c->object->setWorldTransform(frame * c->local);
+  }
 }
 
 void PhysicsWorld::SyncInNow() {
@@ -865,110 +1008,10 @@ void PhysicsWorld::SyncInNow() {
     for (auto& c : colliders_)
       if (c->ownerDirty) ResolveOwner(*c);
   }
-  for (auto& cp : colliders_) {
-    ColliderState& c = *cp;
-    const uint64_t v = c.t->version();
-    const bool moved = v != c.version;
-    if (moved || c.collider->isTrigger != c.key.isTrigger) {
-      // Reparenting shows up as a move; a trigger switch changes where the collider lives.
-      Rigidbody* rb = OwnerOf(c.collider);
-      BodyState* owner = rb ? rb->state_ : nullptr;
-      if (owner != c.owner || c.collider->isTrigger != c.key.isTrigger || !c.attached) {
-        c.hasKey = false;
-        Attach(c, owner);
-      }
-    }
-    const bool reshaped = (moved || FieldsChanged(c)) && UpdateShape(c);
-    if (!(c.material == c.collider->material)) {
-      c.material = c.collider->material;
-      if (c.object) {
-        c.object->setFriction(c.material.dynamicFriction);
-        c.object->setRestitution(c.material.bounciness);
-      }
-      if (c.owner && c.owner->body && c.owner->handle.material == &c.material) {
-        c.owner->body->setFriction(c.material.dynamicFriction);
-        c.owner->body->setRestitution(c.material.bounciness);
-      }
-    }
-    if (c.owner && !c.collider->isTrigger) {
-      if (reshaped) c.owner->dirty = true;
-      if (moved && !c.owner->dirty && c.collider->gameObject() != c.owner->rb->gameObject()) {
-        // A child collider moved relative to its body.
-        if (c.owner->compound) {
-          Vector3 p;
-          Quaternion q;
-          ColliderWorldPose(c.collider, p, q);
-          btTransform local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
-          if (!(local.getOrigin() - c.local.getOrigin()).fuzzyZero() ||
-              std::fabs(std::fabs(local.getRotation().dot(c.local.getRotation())) - 1.0f) > 1e-6f) {
-            c.local = local;
-            for (int i = 0; i < c.owner->compound->getNumChildShapes(); ++i)
-              if (c.owner->compound->getChildShape(i) == c.shape.get()) {
-                c.owner->compound->updateChildTransform(i, local, true);
-                c.owner->dirty = c.owner->dirty;  // inertia kept: small animated parts
-                break;
-              }
-          }
-        } else {
-          c.owner->dirty = true;
-        }
-      }
-    } else if (c.owner && c.collider->isTrigger) {
-      if (reshaped) {
-        RemoveStandalone(c);
-        PlaceStandalone(c);
-      }
-      if (moved && c.collider->gameObject() != c.owner->rb->gameObject()) {
-        Vector3 p;
-        Quaternion q;
-        ColliderWorldPose(c.collider, p, q);
-        c.local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
-      }
-    } else if (reshaped) {
-      if (c.object) {
-        RemoveStandalone(c);
-      }
-      PlaceStandalone(c);
-    } else if (moved && c.inWorld) {
-      SyncStatic(c);
-    }
-    c.version = v;
-    if (c.inWorld && c.handle.layer != c.collider->gameObject()->layer()) {
-      c.handle.layer = c.collider->gameObject()->layer();
-      world_->refreshBroadphaseProxy(c.object.get());
-    }
-  }
+  for (auto& cp : colliders_) SyncCollider(*cp, true);
 
   if (orderDirty_) SortBodies();
-  for (auto& bp : bodies_) {
-    BodyState& b = *bp;
-    if (b.dirty || !b.body) {
-      RebuildBody(b);
-      continue;
-    }
-    Transform* t = b.t;
-    if (t->version() != b.version) {
-      orderDirty_ = true;  // it may have been reparented
-      SetObjectPose(b, t->position(), t->rotation(), true);
-      world_->updateSingleAabb(b.body.get());
-      ResetHistory(b);
-      b.version = t->version();
-    }
-    ApplySettings(b, false);
-    if (b.dirty) {
-      RebuildBody(b);
-      continue;
-    }
-    if (b.handle.layer != b.rb->gameObject()->layer()) {
-      b.handle.layer = b.rb->gameObject()->layer();
-      world_->refreshBroadphaseProxy(b.body.get());
-    }
-    if (!b.triggers.empty()) {
-      const btTransform& frame = b.body->getWorldTransform();
-      for (ColliderState* c : b.triggers)
-        if (c->object) c->object->setWorldTransform(frame * c->local);
-    }
-  }
+  for (auto& bp : bodies_) SyncBodyState(*bp, true);
 
   for (auto& jp : joints_) {
     JointState& j = *jp;
@@ -981,6 +1024,24 @@ void PhysicsWorld::SyncInNow() {
   retiredMeshes_.clear();
   retiredColliders_.clear();
   retiredBodies_.clear();
+}
+
+void PhysicsWorld::SyncMoved() {
+  moved_ = Transform::watchedMoves();
+  Transform::ClearWatchedMoves();
+  for (Transform* t : moved_) {
+    auto it = watched_.find(t);
+    if (it == watched_.end()) continue;
+    for (ColliderState* c : it->second.colliders) {
+      SyncCollider(*c, false);  // nothing was re-parented since the last full sync
+      if (c->owner && c->owner->dirty) RebuildBody(*c->owner);
+    }
+  }
+  for (Transform* t : moved_) {
+    auto it = watched_.find(t);
+    if (it != watched_.end() && it->second.body) SyncBodyState(*it->second.body, false);
+  }
+  moved_.clear();
 }
 
 void PhysicsWorld::SyncPoses() {
@@ -1207,11 +1268,17 @@ void PhysicsWorld::Step(float dt) {
     if (!body || !b.inWorld) continue;
     bool write = false;
     if (b.kinematic) {
-      // A kinematic body follows its transform; if a parent dragged it, the next sync moves it.
+      // A kinematic body follows its transform: one a parent dragged along goes there now.
       write = b.moved;
       b.moved = false;
       if (!write) {
-        if (b.rb->interpolation != RigidbodyInterpolation::None) ShiftHistory(b);
+        if (b.t->version() != b.version) {
+          SyncBody(b);
+          for (ColliderState* c : b.colliders) c->version = c->t->version();
+          for (ColliderState* c : b.triggers) c->version = c->t->version();
+        } else if (b.rb->interpolation != RigidbodyInterpolation::None) {
+          ShiftHistory(b);
+        }
         continue;
       }
     } else if (body->isActive()) {
@@ -1237,6 +1304,9 @@ void PhysicsWorld::Step(float dt) {
     for (ColliderState* c : b.triggers) c->version = c->t->version();
     if (b.rb->interpolation != RigidbodyInterpolation::None) ShiftHistory(b);
   }
+  // Everything that moved since the sync at the start of the step was written here, and is in
+  // Bullet already: queries need not look at it again.
+  Transform::ClearWatchedMoves();
   // Broken joints go at the end of the frame.
   for (auto& jp : joints_) {
     JointState& j = *jp;
