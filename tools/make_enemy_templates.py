@@ -41,7 +41,7 @@ def leg(side, sx):
                 {"type": "SphereCollider", "isTrigger": True, "radius": 0.08, "center": [0, 0.04, 0]},
                 {"type": "SmokeLeg", "smokeFx": "templates/fx/foot_smoke.json", "cooldown": 0.35},
                 {"type": "FabrikSolver", "chainLength": 2, "target": "Targets/" + s + "FootTarget",
-                 "pole": "Pelvis/" + s + "KneePole", "iterations": 8}],
+                 "pole": "Pelvis/" + s + "KneePole", "iterations": 4}],
             "children": [mesh("Mesh", "cube", "materials/EnemyLimb.json", [0, 0.035, 0.06], [0.11, 0.07, 0.24])]}
     shin = bone(s + "Shin", [0, -LEG, 0], [2 * KNEE, 0, 0], 0.8,
                 [{"type": "CapsuleCollider", "radius": 0.065, "height": 0.44, "center": [0, -0.215, 0]}],
@@ -71,7 +71,7 @@ def arm(side, sx, body_mat, sword_arm, reacher):
     if arm_reaches:
         fore_children.append({"name": s + "HandTip", "layer": "Enemy", "transform": {"position": [0, -0.3, 0]},
             "components": [{"type": "FabrikSolver", "chainLength": 2, "pole": "Pelvis/Torso/" + s + "ElbowPole",
-                            "iterations": 8}]})
+                            "iterations": 4}]})
     fore_rot = [-35, 0, 0] if arm_reaches else [-15, 0, 0]
     fore_joint = None if arm_reaches else cj("Pelvis/Torso/" + s + "UpperArm", [1, 0, 0], [0, 1, 0], -40, 25, 6, 6)
     fore = bone(s + "Forearm", [0, -0.29, 0], fore_rot, ARM_FORE, 
