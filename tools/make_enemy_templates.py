@@ -101,7 +101,8 @@ def enemy(name, display, body_mat, reacher):
                 [mesh("Mesh", "sphere", "materials/EnemyHead.json", [0, 0.15, 0], [0.28, 0.28, 0.28]),
                  mesh("Visor", "cube", "materials/EnemyVisor.json", [0, 0.17, 0.115], [0.22, 0.06, 0.08]),
                  {"name": "HealthCanvas", "layer": "UI", "transform": {"position": [0, 0.62, 0], "scale": 0.0045},
-                  "components": [{"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": [200, 64]}],
+                  "components": [{"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": [200, 64],
+                                  "occludedBy": ["Ground"]}],
                   "children": [
                     {"name": "Name", "components": [
                         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.5], "sizeDelta": [0, 0]},

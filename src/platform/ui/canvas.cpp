@@ -52,6 +52,7 @@ bool FieldCodec<CanvasRenderMode, void>::Read(CanvasRenderMode& v, const Json& j
 
 SB_REGISTER_COMPONENT(Canvas, engine::Component) {
   t.Field("renderMode", &Canvas::renderMode);
+  t.Field("occludedBy", &Canvas::occludedBy);
   t.Field("referenceResolution", &Canvas::referenceResolution);
   t.Field("sortOrder", &Canvas::sortOrder);
   t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -207,6 +208,20 @@ TEST_F(UIRender, WorldSpaceCanvasFacesTheCameraAndShrinksWithDistance) {
   }
   bar->transform()->SetPosition({0, 0, -5});
   EXPECT_EQ(LitBox(Draw())[0], -1) << "nothing shows from behind the camera";
+
+  // Behind a wall on one of its `occludedBy` layers it hides; other layers do not hide it.
+  bar->transform()->SetPosition({0, 0, 5});
+  GameObject* wall = GameObject::Create("Wall");
+  wall->transform()->SetPosition({0, 0, 3});
+  wall->AddComponent<BoxCollider>()->size = {4, 4, 0.2f};
+  wall->SetLayer(10);
+  EXPECT_NE(LitBox(Draw())[0], -1) << "no mask: drawn through walls";
+  world->occludedBy = LayerMask(1 << 11);
+  EXPECT_NE(LitBox(Draw())[0], -1) << "the wall is not on a masked layer";
+  world->occludedBy = LayerMask(1 << 10);
+  EXPECT_EQ(LitBox(Draw())[0], -1) << "hidden behind the wall";
+  wall->transform()->SetPosition({0, 0, 8});
+  EXPECT_NE(LitBox(Draw())[0], -1) << "a wall behind the bar hides nothing";
 
   // The screen's own UI draws over every world-space canvas.
   bar->transform()->SetPosition({0, 0, 5});
