@@ -2,9 +2,10 @@
 // game frame of 0.02 s through the engine (one fixed step with every balance rule and its ground
 // queries, the physics step, then the frame's leg stepping, IK solves, health bars and delayed
 // calls), against `EnemyStep/bullet/N`: a raw Bullet world with the very same bodies (shapes,
-// masses, centres of mass, kinematic legs and sword, joints and limits), held up by the same
-// spring, push and upright couple computed directly from the known floor height. The ratio at
-// N = 50 is the figure in docs/perf.md.
+// masses, centres of mass, kinematic legs and sword, foot triggers, joints and limits, parts that
+// ignore each other) doing the same work in Bullet alone: the same ground rays and sphere tests,
+// the same spring, push and upright couple, the kinematic parts carried along every frame, and
+// the legs' footfall rays. The ratio at N = 50 is the figure in docs/perf.md.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
