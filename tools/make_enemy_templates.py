@@ -60,13 +60,10 @@ def arm(side, sx, body_mat, sword_arm, reacher):
     if sword_arm:
         # The held sword rides in the hand as a kinematic body: it weighs nothing on the balance.
         fore_children.append({"name": "Sword", "layer": "Enemy",
-            "transform": {"position": [0, -0.29, 0.02], "rotation": [60, 0, 0]},
+            "transform": {"position": [0, -0.29, 0.02], "rotation": [-30, 0, 0]},
             "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
-                           {"type": "BoxCollider", "size": [0.05, 0.9, 0.025], "center": [0, 0.5, 0]}],
-            "children": [
-                mesh("Blade", "cube", "materials/EnemySword.json", [0, 0.5, 0], [0.05, 0.9, 0.025]),
-                mesh("Guard", "cube", "materials/EnemyLimb.json", [0, 0.04, 0], [0.2, 0.04, 0.05]),
-                mesh("Grip", "cube", "materials/EnemyLimb.json", [0, -0.04, 0], [0.035, 0.14, 0.035])]})
+                           {"type": "BoxCollider", "size": [0.05, 0.025, 0.8], "center": [0, 0, 0.5]}],
+            "children": [{"template": "templates/sword_model.json", "name": "Model"}]})
     arm_reaches = reacher and sx > 0
     if arm_reaches:
         fore_children.append({"name": s + "HandTip", "layer": "Enemy", "transform": {"position": [0, -0.3, 0]},
@@ -149,7 +146,7 @@ def enemy(name, display, body_mat, reacher):
     if reacher:
         player["ikHand"] = "Pelvis/Torso/RightUpperArm/RightForearm/RightHandTip"
     else:
-        player["sword"] = "templates/enemy_sword.json"
+        player["sword"] = "templates/loose_sword.json"
         player["currentSword"] = "Pelvis/Torso/RightUpperArm/RightForearm/Sword"
     return {
         "name": name, "layer": "Enemy",

@@ -8,7 +8,6 @@
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
-#include "platform/data/load_context.h"
 #include "platform/data/registry.h"
 #include "platform/fx/fabrik_solver.h"
 #include "platform/physics/collider.h"
@@ -331,44 +330,37 @@ void RigidEnemy::KillRigidEnemy() {
     go->tag = "Dead";
   }
   if (ik) ik->CollectGarbage();
-  // The level's DestroyObject removes the corpse; without it in the build, a plain delayed destroy.
-  if (const engine::TypeInfo* type = engine::TypeRegistry::Find("DestroyObject")) {
-    engine::Component* timer = gameObject()->AddComponent(*type);
-    const engine::FieldInfo* time = type->FindField("time");
-    engine::LoadContext ctx;
-    std::string error;
-    if (!timer || !time || !time->read(timer, engine::Json(10.0f), ctx, error)) engine::Destroy(gameObject(), 10.0f);
-  } else {
-    engine::Destroy(gameObject(), 10.0f);
-  }
+  // The corpse goes 10 s later. (The level's DestroyObject, which does the same, lives in a folder
+  // above this one.)
+  engine::Destroy(gameObject(), 10.0f);
   if (ik) engine::Destroy(ik.get());
   engine::Destroy(this);
 }
 
 SB_REGISTER_COMPONENT(RigidEnemy, engine::Component) {
-  t.Field("root", &RigidEnemy::root);
-  t.Field("head", &RigidEnemy::head);
-  t.Field("torso", &RigidEnemy::torso);
-  t.Field("minOneGrounded", &RigidEnemy::minOneGrounded);
-  t.Field("legPushForce", &RigidEnemy::legPushForce);
-  t.Field("groundCheckRadius", &RigidEnemy::groundCheckRadius);
-  t.Field("moveLegsWithSpeedScale", &RigidEnemy::moveLegsWithSpeedScale);
-  t.Field("moveSpeed", &RigidEnemy::moveSpeed);
-  t.Field("maxRotationForce", &RigidEnemy::maxRotationForce);
-  t.Field("recoverTime", &RigidEnemy::recoverTime);
-  t.Field("recoveryForce", &RigidEnemy::recoveryForce);
-  t.Field("tumbleAngle", &RigidEnemy::tumbleAngle);
-  t.Field("fallAngle", &RigidEnemy::fallAngle);
-  t.Field("getupMagT", &RigidEnemy::getupMagT);
-  t.Field("getupAng", &RigidEnemy::getupAng);
-  t.Method("Concuss", &RigidEnemy::Concuss);
-  t.Method("GetUp", &RigidEnemy::GetUp);
-  t.Method("RecoveryCooldown", &RigidEnemy::RecoveryCooldown);
-  t.Method("CaluclateForce", &RigidEnemy::CaluclateForce);
-  t.Method("StabilizingBody", &RigidEnemy::StabilizingBody);
-  t.Method("KillRigidEnemy", &RigidEnemy::KillRigidEnemy);
-  t.Method("ConfigureLegs", &RigidEnemy::ConfigureLegs);
-  t.Method("DisableSelfCollision", &RigidEnemy::DisableSelfCollision);
+  SB_FIELD(root);
+  SB_FIELD(head);
+  SB_FIELD(torso);
+  SB_FIELD(minOneGrounded);
+  SB_FIELD(legPushForce);
+  SB_FIELD(groundCheckRadius);
+  SB_FIELD(moveLegsWithSpeedScale);
+  SB_FIELD(moveSpeed);
+  SB_FIELD(maxRotationForce);
+  SB_FIELD(recoverTime);
+  SB_FIELD(recoveryForce);
+  SB_FIELD(tumbleAngle);
+  SB_FIELD(fallAngle);
+  SB_FIELD(getupMagT);
+  SB_FIELD(getupAng);
+  SB_METHOD(Concuss);
+  SB_METHOD(GetUp);
+  SB_METHOD(RecoveryCooldown);
+  SB_METHOD(CaluclateForce);
+  SB_METHOD(StabilizingBody);
+  SB_METHOD(KillRigidEnemy);
+  SB_METHOD(ConfigureLegs);
+  SB_METHOD(DisableSelfCollision);
 }
 
 }  // namespace game

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 
 namespace engine {
 
-namespace {
-std::vector<LineRenderer*>& List() {
-  static std::vector<LineRenderer*> list;
-  return list;
-}
-}  // namespace
+using Enabled = EnabledList<LineRenderer>;
 
-void LineRenderer::OnEnable() { List().push_back(this); }
-void LineRenderer::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
-const std::vector<LineRenderer*>& LineRenderer::All() { return List(); }
+void LineRenderer::OnEnable() { Enabled::Add(this); }
+void LineRenderer::OnDisable() { Enabled::Remove(this); }
+const std::vector<LineRenderer*>& LineRenderer::All() { return Enabled::All(); }
 
 void LineRenderer::SetPosition(int index, const Vector3& p) {
   if (index >= 0 && index < positionCount()) positions[index] = p;
@@ -35,13 +31,13 @@ std::vector<Vector3> LineRenderer::WorldPositions() const {
 }
 
 SB_REGISTER_COMPONENT(LineRenderer, Component) {
-  t.Field("positions", &LineRenderer::positions);
-  t.Field("startWidth", &LineRenderer::startWidth);
-  t.Field("endWidth", &LineRenderer::endWidth);
-  t.Field("widthMultiplier", &LineRenderer::widthMultiplier);
-  t.Field("startColor", &LineRenderer::startColor);
-  t.Field("endColor", &LineRenderer::endColor);
-  t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+  SB_FIELD(positions);
+  SB_FIELD(startWidth);
+  SB_FIELD(endWidth);
+  SB_FIELD(widthMultiplier);
+  SB_FIELD(startColor);
+  SB_FIELD(endColor);
+  SB_FIELD(useWorldSpace);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/transform.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/render/camera.h"
 
@@ -40,7 +41,8 @@ bool Canvas::WorldPlacement(const Camera& camera, Vector2 picture, float& scale,
   return std::isfinite(scale) && scale > 0.0f;
 }
 
-bool FieldCodec<CanvasRenderMode, void>::Read(CanvasRenderMode& v, const Json& j, LoadContext&, std::string& err) {
+bool FieldCodec<CanvasRenderMode, void>::Read(CanvasRenderMode& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   if (j == "ScreenSpaceOverlay" || j == 0) v = CanvasRenderMode::ScreenSpaceOverlay;
   else if (j == "WorldSpace" || j == 2) v = CanvasRenderMode::WorldSpace;
   else {
@@ -51,11 +53,11 @@ bool FieldCodec<CanvasRenderMode, void>::Read(CanvasRenderMode& v, const Json& j
 }
 
 SB_REGISTER_COMPONENT(Canvas, engine::Component) {
-  t.Field("renderMode", &Canvas::renderMode);
-  t.Field("occludedBy", &Canvas::occludedBy);
-  t.Field("referenceResolution", &Canvas::referenceResolution);
-  t.Field("sortOrder", &Canvas::sortOrder);
-  t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  SB_FIELD(referenceResolution);
+  SB_FIELD(sortOrder);
+  SB_FIELD(matchWidthOrHeight);
+  SB_FIELD(renderMode);
+  SB_FIELD(occludedBy);
 }
 
 }  // namespace engine

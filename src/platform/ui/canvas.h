@@ -52,7 +52,7 @@ class Canvas : public Component {
 // Render mode in data: "ScreenSpaceOverlay" or "WorldSpace" (or 0 / 2).
 template <>
 struct FieldCodec<CanvasRenderMode, void> {
-  static bool Read(CanvasRenderMode& v, const Json& j, LoadContext&, std::string& err);
+  static bool Read(CanvasRenderMode& v, const DataValue& j, LoadContext&, std::string& err);
 };
 
 }  // namespace engine

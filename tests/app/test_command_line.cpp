@@ -1,0 +1,109 @@
+// The executable's headless command line, run as a player or CI would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/run_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::GameRun;
+
+// Splits a test's fixed argument line on spaces (paths here never hold any) and runs the game with
+// its standard error captured too.
+GameRun RunGame(const std::string& args) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string w; in >> w;) words.push_back(w);
+  return testsupport::RunGame(words, true);
+}
+
+std::string TempData(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("sb_cli_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  fs::copy_file(fs::path(SB_DATA_DIR) / "layers.json", dir / "layers.json");
+  std::ofstream(dir / "scenes.json") << R"({"scenes":["Menu","Level0"]})";
+  std::ofstream(dir / "scenes/Menu.json") << R"({"objects":[]})";
+  return dir.string();
+}
+
+}  // namespace
+
+TEST(CommandLine, ShippedLevelRunsHeadlessAndPrintsObjects) {
+  GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 60 --print Player --print NoSuchThing --prefs " +
+                  (fs::temp_directory_path() / "sb_cli_prefs").string());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("{\"path\":\"NoSuchThing\",\"exists\":false}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"path\":\"Player\",\"position\":["), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, EverySceneInTheBuildListLoads) {
+  std::ifstream list(fs::path(SB_DATA_DIR) / "scenes.json");
+  std::string text((std::istreambuf_iterator<char>(list)), {});
+  for (int i = 0; i < 32; ++i) {
+    GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene-index " + std::to_string(i) +
+                    " --frames 3 --prefs " + (fs::temp_directory_path() / "sb_cli_prefs").string());
+    if (r.out.find("no scene at build index") != std::string::npos) {
+      EXPECT_GE(i, 2) << "the menu and the first level must exist";
+      break;
+    }
+    EXPECT_EQ(r.exitCode, 0) << "scene index " << i << ": " << r.out;
+  }
+}
+
+TEST(CommandLine, UnknownComponentTypeFailsWithFileAndTypeNamed) {
+  std::string dir = TempData("badtype");
+  std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[{"name":"X","components":[{"type":"Flubber"}]}]})";
+  GameRun r = RunGame("--data " + dir + " --headless --scene Level0 --frames 5");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.out.find("scenes/Level0.json"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Flubber"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
+  std::string dir = TempData("badscript");
+  std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[]})";
+  std::ofstream(dir + "/bad.txt") << "0 axis Vertical 1\nlater down Jump\n";
+  GameRun r = RunGame("--data " + dir + " --headless --scene Level0 --frames 5 --input " + dir + "/bad.txt");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.out.find("bad.txt:2:"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
+  // The stored preferences are part of what a run starts from: both runs start from none (the
+  // first start of a game creates its save record and says so in the log).
+  const fs::path prefs = fs::temp_directory_path() / "sb_cli_seed_prefs";
+  const std::string args = "--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 300 --seed 7 --input " +
+                           std::string(SB_DATA_DIR) + "/../tests/scripts/jump_and_strafe.txt --print Player --print CameraRig --prefs " +
+                           prefs.string();
+  fs::remove_all(prefs);
+  GameRun first = RunGame(args);
+  fs::remove_all(prefs);
+  GameRun second = RunGame(args);
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
+  EXPECT_EQ(first.out, second.out);
+}
+
+TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
+  struct Case {
+    const char* script;
+    bool level1;  // Level1 has the targets, Level0 none
+  } cases[] = {{"menu_keys_to_level1.txt", true}, {"menu_pad_to_level0.txt", false}};
+  for (const Case& c : cases) {
+    GameRun r = testsupport::RunGame(
+        {"--data", SB_DATA_DIR, "--headless", "--scene", "Menu", "--frames", "40", "--input",
+         std::string(SB_DATA_DIR) + "/../tests/scripts/" + c.script, "--print", "Player", "--print", "Target Right",
+         "--prefs", (fs::temp_directory_path() / "sb_cli_prefs").string()},
+        true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(r.printed.size(), 2u) << r.out;
+    EXPECT_TRUE(r.printed[0].contains("position")) << c.script << ": no level was started\n" << r.out;
+    EXPECT_EQ(r.printed[1].contains("position"), c.level1) << c.script << "\n" << r.out;
+  }
+}
