@@ -223,14 +223,17 @@ class PPControllerTest : public sbtest::EngineTest {
     go->SetActive(false);
     fx = go->AddComponent<PPController>();
     std::string error;
-    fx->pp = engine::PostProcessProfile::Load("postprocess/Level.json", error);
-    ASSERT_TRUE(fx->pp) << error;
+    profile = engine::PostProcessProfile::Load("postprocess/Level.json", error);
+    ASSERT_TRUE(profile) << error;
+    fx->pp = profile;
     go->SetActive(true);
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::World::Get().Frame(1.0f / 60.0f);
   }
-  engine::PostProcessProfile& p() const { return *fx->pp; }
+  // The test's own hold on the shared profile: it outlives the controller, which a scene load frees.
+  engine::PostProcessProfile& p() const { return *profile; }
+  std::shared_ptr<engine::PostProcessProfile> profile;
   PPController* fx = nullptr;
 };
 
