@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "flow/audio_link.h"
 #include "flow/music_link.h"
 #include "flow/player_link.h"
 #include "flow/save_manager.h"
@@ -103,8 +104,17 @@ void GameState::SetSlowmo(bool b) {
 
 void GameState::SetMuted(bool b) {
   muted = b;
-  engine::AudioListener::mute = b;
+  ApplyMute();
   Store();
+}
+
+void GameState::ApplyMute() {
+  // The sound table keeps its own flag (it then plays no effects); its switch also sets the
+  // listener's volume to 0 or 1, so the player's volume is put back after it. The listener's
+  // mute is what silences everything, music too.
+  AudioLink::muteSounds(muted);
+  engine::AudioListener::volume = volume;
+  engine::AudioListener::mute = muted;
 }
 
 void GameState::SetSensitivity(float s) {
@@ -144,8 +154,7 @@ void GameState::UpdateSettings() {
 }
 
 void GameState::ApplySettings() {
-  engine::AudioListener::volume = volume;
-  engine::AudioListener::mute = muted;
+  ApplyMute();
   PlayerLink::setSensitivity(sensitivity);
   PlayerLink::setFov(fov);
   MusicLink::setVolume(music);

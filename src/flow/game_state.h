@@ -5,7 +5,8 @@
 // into the record and saved at once. Lives on the long-lived services object.
 //
 // The player and the camera rig sit in folders above this one, so they are reached through the
-// PlayerLink hooks (setSensitivity, setFov) and the music through MusicLink::setVolume.
+// PlayerLink hooks (setSensitivity, setFov), the music through MusicLink::setVolume and the sound
+// table's mute through AudioLink::muteSounds.
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class GameState : public engine::Component {
   void CopyFromRecord();
   void Store();
   void LoadOptions();
+  void ApplyMute();
   void StoreTouch();
   bool ApplyLanguage(const std::string& name);
 };

@@ -8,7 +8,7 @@ namespace game {
 struct MusicLink {
   // MusicController.SetFreq: the low-pass target of the music (low values muffle it).
   static inline engine::Hook<void(float)> setFreq;
-  // The volume of the music source (0..1), the player's music setting.
+  // MusicController.UpdateMusic: the music's volume, 0 to 1 (the music-volume setting).
   static inline engine::Hook<void(float)> setVolume;
 };
 

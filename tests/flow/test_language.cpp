@@ -13,6 +13,10 @@
 #include "flow/debug1.h"
 #include "flow/game_state.h"
 #include "flow/timer.h"
+#include "weapons/double_jump.h"
+#include "weapons/gun_pickup.h"
+#include "weapons/rewind_pickup.h"
+#include "weapons/sword_powerup.h"
 
 namespace game::testing {
 namespace {
@@ -53,6 +57,8 @@ TEST(Language, TheEnglishTableHasEveryOnScreenText) {
   // What the code writes.
   texts.insert(Timer::GetFormattedTime(0.0f));
   for (const char* t : {"Press a key...", "Press a button...", "none", "Command not found"}) texts.insert(t);
+  for (const char* power : {DoubleJump::kMessage, RewindPickup::kMessage, SwordPowerup::kMessage, GunPickup::kMessage})
+    texts.insert(power);
   texts.insert(ControlBinding::KeyName("Mouse Left"));
   texts.insert(ControlBinding::PadName("dpup"));
   for (const auto& l : GameState::Languages()) texts.insert(GameState::LanguageName(l));
@@ -62,8 +68,10 @@ TEST(Language, TheEnglishTableHasEveryOnScreenText) {
   texts.erase("00:00:000");
   ASSERT_GT(texts.size(), 40u) << "the scan found the game's texts";
   for (const std::string& t : texts) EXPECT_TRUE(table["texts"].contains(t)) << "no English for \"" << t << "\"";
-  EXPECT_NE(table["texts"][Timer::GetFormattedTime(0.0f)], Timer::GetFormattedTime(0.0f))
-      << "the level list's mark for no time reads in English";
+  // The game's texts that are not English read in English.
+  for (const std::string& own : {Timer::GetFormattedTime(0.0f), std::string(DoubleJump::kMessage), std::string(RewindPickup::kMessage),
+                                std::string(SwordPowerup::kMessage), std::string(GunPickup::kMessage)})
+    EXPECT_NE(table["texts"].value(own, own), own) << own;
 }
 
 }  // namespace
