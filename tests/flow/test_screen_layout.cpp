@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "flow/game_manager.h"
+#include "flow/game_state.h"
 #include "flow/settings.h"
 #include "flow/main_text.h"
 #include "flow/player_link.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_table.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
@@ -77,15 +79,16 @@ class ScreenLayoutTest : public FlowTest {
         }
         auto* t = dynamic_cast<engine::Text*>(w);
         if (!t || t->text.empty() || t->fontSize <= 0.0f || t->color.w <= 0.0f) continue;
-        engine::UIFont::Request(t->text);
+        const std::string shown = t->VisibleText();  // in the language shown
+        engine::UIFont::Request(shown);
         engine::UIFont::RebuildIfNeeded();
         const UIRect r = t->rect();
-        const engine::Vector2 size = measure.MeasureText(t->text, t->style(), t->wrap ? r.width : 0.0f);
-        EXPECT_LE(size.x, r.width + 0.5f) << Name(t) << " \"" << t->text << "\" is wider than its box";
-        EXPECT_LE(size.y, r.height + 0.5f) << Name(t) << " \"" << t->text << "\" is taller than its box";
+        const engine::Vector2 size = measure.MeasureText(shown, t->style(), t->wrap ? r.width : 0.0f);
+        EXPECT_LE(size.x, r.width + 0.5f) << Name(t) << " \"" << shown << "\" is wider than its box";
+        EXPECT_LE(size.y, r.height + 0.5f) << Name(t) << " \"" << shown << "\" is taller than its box";
         const int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
         const UIRect drawn{r.x + (r.width - size.x) * 0.5f * col, r.y + (r.height - size.y) * 0.5f * row, size.x, size.y};
-        texts.push_back({Name(t) + " \"" + t->text + "\"", ToPixels(drawn, scale)});
+        texts.push_back({Name(t) + " \"" + shown + "\"", ToPixels(drawn, scale)});
       }
     }
     ASSERT_FALSE(texts.empty()) << "nothing on screen to check";
@@ -191,6 +194,36 @@ TEST_F(ScreenLayoutTest, ThePowersNameAndTheRewindSymbolDuringARewind) {
   ASSERT_TRUE(Find("Level Flow/Canvas/Rewind Symbol")->activeSelf());
   CheckAtEverySize("Level0 rewind", TimerInsideTheSafeArea);
   engine::InputDevices::forceTouchControls = false;
+}
+
+// The same screens in English: translated texts still fit their boxes and keep clear of each other.
+TEST_F(ScreenLayoutTest, InEnglishTooTheMenuHudScreensAndPowersName) {
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  GameState::Instance->SetLanguage("english");
+  ASSERT_TRUE(engine::TextTable::active());
+  CheckAtEverySize("menu in English");
+  for (const char* level : {"Level0", "Level1", "Level2", "Level3", "Level6"}) {
+    ASSERT_TRUE(Load(level));
+    engine::InputDevices::forceTouchControls = true;
+    Frames(2);
+    CheckAtEverySize(std::string(level) + " HUD in English", TimerInsideTheSafeArea);
+    engine::InputDevices::forceTouchControls = false;
+    for (const char* screen : {"Pause Menu", "Death Screen", "Win Screen"}) {
+      engine::GameObject* s = Find(std::string("Level Flow/Canvas/") + screen);
+      s->SetActive(true);
+      Frames(1);
+      CheckAtEverySize(std::string(level) + " " + screen + " in English");
+      s->SetActive(false);
+    }
+  }
+  ASSERT_TRUE(Load("Level0"));
+  Frames(2);
+  for (const char* power : {"二段跳", "倒带", "剑", "枪"}) {
+    MainText::Instance->PutText(power);
+    Frames(30);  // grown in
+    CheckAtEverySize(std::string(power) + " in English");
+  }
 }
 
 }  // namespace
