@@ -37,6 +37,7 @@ struct Options {
   bool headless = false;
   long frames = -1;
   double dt = 1.0 / 60.0;
+  double speed = 0.0;  // headless: 0 runs flat out, else game seconds per wall-clock second
   std::string inputFile;
   std::vector<std::string> prints;
   unsigned seed = 1;
@@ -54,7 +55,7 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
-               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
+               "                  [--dt SECONDS] [--speed X] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
                "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n"
                "                  [--touch] [--quality N]\n");
 }
@@ -98,6 +99,9 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     } else if (a == "--dt") {
       if (!number(value("seconds"), n) || n <= 0 || n > 1) return false;
       o.dt = n;
+    } else if (a == "--speed") {
+      if (!number(value("a speed factor"), n) || n <= 0 || n > 1000) return false;
+      o.speed = n;
     } else if (a == "--input") {
       const char* v = value("a script file");
       if (!v) return false;
@@ -183,7 +187,7 @@ struct Game {
   InputScript script;
   bool hasScript = false;
   long frame = 0;
-  Clock::time_point last;
+  Clock::time_point last, headlessStart;
 };
 
 // Everything up to the first scene; -1 when the game runs on, else the exit status.
@@ -246,7 +250,12 @@ int Start(Game& g, int argc, char** argv) {
         100);
   }
 
-  if (o.quality >= 0) QualitySettings::SetQualityLevel(o.quality);
+  // The screen's size from the first frame on (a drawn frame sets it again from the window), so
+  // screens laid out before anything is drawn, and headless runs, see the shape asked for.
+  InputDevices::SetScreenSize(o.width, o.height);
+
+  // The game's graphics setting chooses the preset too; the command line's holds for the run.
+  if (o.quality >= 0) QualitySettings::Pin(o.quality);
   InputScript& script = g.script;
   g.hasScript = !o.inputFile.empty();
   if (g.hasScript && !script.LoadFile(o.inputFile, error)) {
@@ -279,6 +288,7 @@ int Start(Game& g, int argc, char** argv) {
   if (!world.LoadSceneNow(name, index, &error) && (o.headless || o.frames >= 0)) return 1;
 
   g.last = Clock::now();
+  g.headlessStart = g.last;
   return -1;
 }
 
@@ -287,6 +297,11 @@ bool Step(Game& g) {
   const Options& o = g.o;
   if (o.frames >= 0 && g.frame >= o.frames) return false;
   float dt = static_cast<float>(o.dt);
+  if (o.headless && o.speed > 0.0) {
+    // Keep to the wall clock, so a tool outside the game can watch the run as it happens.
+    std::this_thread::sleep_until(g.headlessStart + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(g.frame * o.dt / o.speed)));
+  }
   if (!o.headless) {
     // The frame-rate cap waits out the rest of the frame's budget before measuring it.
     if (Application::targetFrameRate > 0) {

@@ -6,6 +6,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/ui/text.h"
 
 namespace app {
 
@@ -31,9 +32,10 @@ std::string ObjectReport(const std::string& path) {
     Vector3 v = World::bodyVelocity ? World::bodyVelocity(go) : Vector3(0.0f);
     line["position"] = {p.x, p.y, p.z};
     line["velocity"] = {v.x, v.y, v.z};
-    const Vector3 r = go->transform()->eulerAngles();
-    line["rotation"] = {r.x, r.y, r.z};
     line["active"] = go->activeInHierarchy();
+    const Vector3 e = EulerAngles(go->transform()->rotation());
+    line["rotation"] = {e.x, e.y, e.z};
+    if (auto* text = go->GetComponent<Text>()) line["text"] = text->text;
   }
   return line.dump();
 }

@@ -34,12 +34,26 @@ class GameManager : public engine::Component {
   std::vector<engine::Vector3> positions;                 // their starting places, in registration order
   float t = 1.0f;                                         // progress of a running rewind
 
+  // The rewind: the player is pulled back to the spawn point under the rewind effect while the
+  // registered enemies are rebuilt at their starting places.
+  void AddEnemy(engine::GameObject* enemy);  // registers an enemy and its current place
+  void StartRewind();
+  void StopRewinding();
+  void RestartEnemies();
+  void Update() override;  // the pull, while rewinding
+  static constexpr float kRewindRate = 0.17f;    // growth of t per second
+  static constexpr float kArriveDistance = 0.1f;  // metres from the spawn point that end the pull
+
   void Awake() override;
   void Start() override;
 
-  // The death and finish operations (PlayerDied, LevelDone) and the rewind
-  // (AddEnemy, StartRewind, StopRewinding, RestartEnemies) come with the level-end
-  // and rewind work; they act on the fields above.
+  // The level ends by the player's death: normal time, the death screen up, `playerDead` set, the
+  // player's health takes the full blow (its kill path comes back here once, which changes
+  // nothing more), `playing` cleared. Every "the player died now" (health, bullets, kill volumes)
+  // arrives here, through EndRunByPlayerDeath.
+  void PlayerDied();
+  // The level ends by reaching the finish: normal time, `playing` cleared.
+  void LevelDone();
 };
 
 }  // namespace game

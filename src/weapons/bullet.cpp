@@ -6,6 +6,7 @@
 #include "platform/data/registry.h"
 #include "platform/physics/collision.h"
 #include "flow/player_death.h"
+#include "weapons/hitmarker.h"
 
 namespace game {
 
@@ -20,6 +21,8 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     // The whole enemy goes at once, past its health: the root of the touched part's hierarchy.
     engine::Destroy(other->transform()->root()->gameObject());
     if (enemyKillFx) engine::Instantiate(enemyKillFx, other->transform()->position(), enemyKillFx->rootRotation());
+    if (showHitmarker)
+      if (Hitmarker* marker = Hitmarker::Instance.get()) marker->StartHitmarker();
   } else if (layer == engine::LayerMask::NameToLayer("Player")) {
     EndRunByPlayerDeath();
   }
@@ -30,6 +33,7 @@ void Bullet::DestroySelf() { engine::Destroy(gameObject()); }
 
 SB_REGISTER_COMPONENT(Bullet, engine::Component) {
   SB_FIELD(enemyKillFx);
+  SB_FIELD(showHitmarker);
   SB_METHOD(DestroySelf);
 }
 

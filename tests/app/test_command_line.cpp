@@ -76,10 +76,15 @@ TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
 }
 
 TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
+  // The stored preferences are part of what a run starts from: both runs start from none (the
+  // first start of a game creates its save record and says so in the log).
+  const fs::path prefs = fs::temp_directory_path() / "sb_cli_seed_prefs";
   const std::string args = "--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 300 --seed 7 --input " +
                            std::string(SB_DATA_DIR) + "/../tests/scripts/jump_and_strafe.txt --print Player --print CameraRig --prefs " +
-                           (fs::temp_directory_path() / "sb_cli_prefs").string();
+                           prefs.string();
+  fs::remove_all(prefs);
   GameRun first = RunGame(args);
+  fs::remove_all(prefs);
   GameRun second = RunGame(args);
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
@@ -90,8 +95,10 @@ TEST(CommandLine, PrintedRotationShowsTheCameraRigTurn) {
   const std::string data = std::string(SB_DATA_DIR);
   const std::string common = "--data " + data + " --headless --scene Level1 --frames 100 --print CameraRig --prefs " +
                              (fs::temp_directory_path() / "sb_cli_prefs").string();
+  const fs::path script = fs::temp_directory_path() / "sb_cli_turn.txt";
+  std::ofstream(script) << "0.5083 axis \"Mouse X\" 5\n0.6083 axis \"Mouse X\" 0\n";  // 30 degrees right
   GameRun still = RunGame(common);
-  GameRun turned = RunGame(common + " --input " + data + "/../tests/scripts/level1_turn_only.txt");  // 30 degrees right
+  GameRun turned = RunGame(common + " --input " + script.string());
   ASSERT_EQ(still.printed.size(), 1u) << still.out;
   ASSERT_EQ(turned.printed.size(), 1u) << turned.out;
   EXPECT_NEAR(still.printed[0]["rotation"][1].get<float>(), 0.0f, 0.01f);
@@ -99,7 +106,7 @@ TEST(CommandLine, PrintedRotationShowsTheCameraRigTurn) {
 }
 
 TEST(CommandLine, QualityPresetIsChosenOnTheCommandLine) {
-  // Shadows are drawn on the high preset only.
+  // Shadows are drawn on the high preset only; the preset holds over the game's graphics setting.
   const std::regex shadow("shadow ([0-9]+)");
   for (auto [level, shadows] : {std::pair{"0", false}, std::pair{"5", true}}) {
     GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level1 --frames 2 --stats --quality " +
@@ -114,5 +121,23 @@ TEST(CommandLine, QualityPresetIsChosenOnTheCommandLine) {
     GameRun r = RunGame(std::string("--headless --frames 1 --quality ") + bad);
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_NE(r.out.find("--quality"), std::string::npos) << r.out;
+  }
+}
+
+TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
+  struct Case {
+    const char* script;
+    bool level1;  // Level1 has the targets, Level0 none
+  } cases[] = {{"menu_keys_to_level1.txt", true}, {"menu_pad_to_level0.txt", false}};
+  for (const Case& c : cases) {
+    GameRun r = testsupport::RunGame(
+        {"--data", SB_DATA_DIR, "--headless", "--scene", "Menu", "--frames", "40", "--input",
+         std::string(SB_DATA_DIR) + "/../tests/scripts/" + c.script, "--print", "Player", "--print", "Target Right",
+         "--prefs", (fs::temp_directory_path() / "sb_cli_prefs").string()},
+        true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(r.printed.size(), 2u) << r.out;
+    EXPECT_TRUE(r.printed[0].contains("position")) << c.script << ": no level was started\n" << r.out;
+    EXPECT_EQ(r.printed[1].contains("position"), c.level1) << c.script << "\n" << r.out;
   }
 }

@@ -2,7 +2,7 @@
 // SwiftShader's software WebGL 2): the menu's "Level 0" button is tapped, the move stick held
 // forward for two seconds, a drag on the right half turns the view, JUMP is tapped; the game's
 // own queries (the page's --print) must show the player ran forward, turned and jumped. Also: the
-// loading bar filled, Web Audio waited for the first touch, the page is not blank, a stored
+// loading bar filled, Web Audio starts on the first touch, the page is not blank, a stored
 // preference outlives a reload (IndexedDB), and keyboard, mouse and a gamepad play too.
 //
 //   node tests/web/browser_test.mjs [--www build-web/www] [--shot FILE.png]
@@ -189,7 +189,13 @@ async function run() {
       hidden: document.getElementById('loading').classList.contains('hidden'),
     }));
     check(loading.fill === '100%' && loading.hidden, 'the loading bar filled and went away', JSON.stringify(loading));
-    const audioBefore = await page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
+    // Headless Chromium lets Web Audio start without a gesture; a phone's browser does not. Where
+    // the menu already made an audio context it is suspended here, as a phone would hold it.
+    const audioBefore = await page.evaluate(async () => {
+      const contexts = Object.values(AL.contexts || {}).map((c) => c.audioCtx);
+      await Promise.all(contexts.map((ac) => ac.suspend()));
+      return contexts.map((ac) => ac.state);
+    });
 
     // The menu: "Level 0" is found by its text, tapped with a real (trusted) touch.
     const toPage = await toCss(page);

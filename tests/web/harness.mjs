@@ -82,8 +82,8 @@ export async function serve(root) {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
-// Headless Chromium with SwiftShader's WebGL 2, no network chatter, and audio that waits for a
-// user gesture as on a phone. Playwright passes --no-sandbox itself.
+// Headless Chromium with SwiftShader's WebGL 2 and no network chatter. Playwright passes
+// --no-sandbox itself.
 export async function launch(playwright, executablePath, extraArgs = []) {
   return playwright.chromium.launch({
     executablePath,
@@ -91,7 +91,7 @@ export async function launch(playwright, executablePath, extraArgs = []) {
     args: [
       '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', '--disable-default-apps', '--autoplay-policy=user-gesture-required', ...extraArgs,
+      '--disable-quic', '--disable-default-apps', ...extraArgs,
     ],
   });
 }

@@ -1,21 +1,14 @@
 #include "platform/core/application.h"
 
+#include <SDL2/SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
 #endif
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 #include "platform/core/log.h"
-
-#ifndef __EMSCRIPTEN__
-extern char** environ;
-#endif
 
 namespace engine {
 namespace {
@@ -52,17 +45,16 @@ bool Application::OpenURL(const std::string& url) {
   }
   if (urlOpener) return urlOpener(url);
 #ifdef __EMSCRIPTEN__
-  // In the browser: a new tab that cannot reach back into the game's page (with "noopener" the
-  // browser tells nothing back, not even whether a pop-up blocker stopped it).
+  // In the browser: a new tab that cannot reach back into the game's page (SDL's own opener
+  // would leave it window.opener; with "noopener" the browser tells nothing back, not even
+  // whether a pop-up blocker stopped it).
   EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
   return true;
 #else
-  // Started directly with an argument vector: the address is never read by a shell.
-  std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    Log::Warning("OpenURL: could not start xdg-open");
+  // SDL hands the address to the platform's browser service (on Linux it runs xdg-open with the
+  // address as one argument, in a detached child it waits for): no shell ever reads it.
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Warning(std::string("OpenURL: could not open the page: ") + SDL_GetError());
     return false;
   }
   return true;

@@ -13,7 +13,8 @@ namespace detail {
 
 // strtof in the "C" locale (the program never changes it; the browser has no other) reads the
 // same numbers as from_chars once the forms from_chars refuses are left out.
-bool PortableParseFloat(const std::string& text, float& value) {
+bool PortableParseFloat(std::string_view view, float& value) {
+  const std::string text(view);  // strtof reads up to a NUL
   const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
   if (text.size() <= first) return false;
   const unsigned char c = static_cast<unsigned char>(text[first]);
@@ -40,9 +41,15 @@ std::string PortableFormatFloat(float value) {
   return buffer;
 }
 
+std::string PortableFormatFloat(float value, int precision) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
+  return buffer;
+}
+
 }  // namespace detail
 
-bool ParseFloat(const std::string& text, float& value) {
+bool ParseFloat(std::string_view text, float& value) {
 #if defined(__cpp_lib_to_chars)
   float v = 0.0f;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -61,6 +68,16 @@ std::string FormatFloat(float value) {
   return std::string(buffer, ec == std::errc() ? end : buffer);
 #else
   return detail::PortableFormatFloat(value);
+#endif
+}
+
+std::string FormatFloat(float value, int precision) {
+#if defined(__cpp_lib_to_chars)
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+  return std::string(buffer, ec == std::errc() ? end : buffer);
+#else
+  return detail::PortableFormatFloat(value, precision);
 #endif
 }
 

@@ -5,15 +5,19 @@
 // from_chars/to_chars are used where it has them; the web build's libc++ has not, and uses the
 // portable forms below, which read and write the same numbers.
 #include <string>
+#include <string_view>
 
 namespace engine {
 
-bool ParseFloat(const std::string& text, float& value);
+bool ParseFloat(std::string_view text, float& value);
 std::string FormatFloat(float value);
+// With `precision` significant digits, as printf's %.*g in the "C" locale (to_chars' general form).
+std::string FormatFloat(float value, int precision);
 
 namespace detail {
-bool PortableParseFloat(const std::string& text, float& value);
+bool PortableParseFloat(std::string_view text, float& value);
 std::string PortableFormatFloat(float value);
+std::string PortableFormatFloat(float value, int precision);
 }  // namespace detail
 
 }  // namespace engine

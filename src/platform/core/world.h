@@ -120,13 +120,21 @@ class World {
     float dueTime;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<Object*> destroyQueue_;
+  // Objects to remove at the end of the frame, with their life tokens: a scene torn down before
+  // then (a load outside a frame) frees them, and the token tells.
+  struct QueuedDestroy {
+    std::weak_ptr<struct LifeToken> token;
+    Object* obj;
+  };
+  std::vector<QueuedDestroy> destroyQueue_;
   std::vector<Hooks> hooks_;
   std::vector<int> hookIds_;
   int nextHookId_ = 1;
   std::vector<std::function<void(Scene*)>> onSceneUnloading_;
   std::vector<std::function<void(Scene*)>> onSceneLoaded_;
   std::vector<Component*> order_;
+  // Components gone live so far, and as of the last pass of RunPendingStarts.
+  uint64_t wokenCount_ = 0, wokenSinceStarts_ = 0;
   bool orderDirty_ = true;
   uint64_t structureVersion_ = 1;
 };

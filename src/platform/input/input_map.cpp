@@ -148,9 +148,10 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
   if (j.contains("moveStick")) {
     const Json& s = j["moveStick"];
     const std::string sp = path + ".moveStick";
-    if (!CheckKeys(s, {"zone", "radius", "deadZone", "rest"}, sp, err)) return false;
+    if (!CheckKeys(s, {"zone", "radius", "deadZone", "rest", "portraitRest"}, sp, err)) return false;
     if (!Vec(s, "zone", &t.stickZone.x, 4, sp, err) || !Number(s, "radius", t.stickRadius, sp, err) ||
-        !Number(s, "deadZone", t.stickDeadZone, sp, err) || !Vec(s, "rest", &t.stickRest.x, 2, sp, err))
+        !Number(s, "deadZone", t.stickDeadZone, sp, err) || !Vec(s, "rest", &t.stickRest.x, 2, sp, err) ||
+        !Vec(s, "portraitRest", &t.stickRestPortrait.x, 2, sp, err))
       return false;
     if (t.stickRadius <= 0) return Fail(err, sp + ".radius", "must be positive");
   }
@@ -167,7 +168,9 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string bp = path + ".buttons[" + std::to_string(i) + "]";
       const Json& b = list[i];
-      if (!CheckKeys(b, {"id", "input", "label", "anchor", "position", "radius", "linked"}, bp, err)) return false;
+      if (!CheckKeys(b, {"id", "input", "label", "anchor", "position", "radius", "portrait", "linked", "hidden"}, bp,
+                     err))
+        return false;
       TouchButtonLayout l;
       if (!b.contains("id") || !b["id"].is_string() || !b.contains("input") || !b["input"].is_string())
         return Fail(err, bp, "needs \"id\" and \"input\" strings");
@@ -177,9 +180,20 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
         if (!b["label"].is_string()) return Fail(err, bp + ".label", "expected a string");
         l.label = b["label"].get<std::string>();
       }
-      if (b.contains("linked")) {
-        if (!b["linked"].is_boolean()) return Fail(err, bp + ".linked", "expected true or false");
-        l.linked = b["linked"].get<bool>();
+      for (const char* flag : {"linked", "hidden"}) {
+        if (!b.contains(flag)) continue;
+        if (!b[flag].is_boolean()) return Fail(err, bp + "." + flag, "expected true or false");
+        (flag[0] == 'l' ? l.linked : l.hidden) = b[flag].get<bool>();
+      }
+      if (b.contains("portrait")) {
+        const Json& p = b["portrait"];
+        const std::string pp = bp + ".portrait";
+        if (!CheckKeys(p, {"anchor", "position"}, pp, err)) return false;
+        l.hasPortrait = true;
+        l.portraitAnchor = l.anchor;
+        if (!Vec(b, "anchor", &l.portraitAnchor.x, 2, bp, err) || !Vec(p, "anchor", &l.portraitAnchor.x, 2, pp, err) ||
+            !Vec(p, "position", &l.portraitPosition.x, 2, pp, err))
+          return false;
       }
       if (!Vec(b, "anchor", &l.anchor.x, 2, bp, err) || !Vec(b, "position", &l.position.x, 2, bp, err) ||
           !Number(b, "radius", l.radius, bp, err))

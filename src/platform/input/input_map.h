@@ -3,6 +3,7 @@
 // gamepad buttons/axes give which named buttons and axes, and the layout of the on-screen
 // touch controls.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ struct TouchButtonLayout {
   Vector2 anchor{1.0f, 1.0f};   // fraction of the safe area
   Vector2 position{0.0f, 0.0f}; // offset from the anchor, reference units
   float radius = 90.0f;         // reference units
+  // Where it sits on a portrait screen (a safe area taller than wide), when given.
+  bool hasPortrait = false;
+  Vector2 portraitAnchor{1.0f, 1.0f};
+  Vector2 portraitPosition{0.0f, 0.0f};
   bool linked = false;          // shown only while an active OnScreenControl names it
+  bool hidden = false;          // starts hidden until the game shows it (InputDevices::ShowTouchButton)
 };
 
 struct TouchLayout {
@@ -40,6 +46,7 @@ struct TouchLayout {
   float stickRadius = 150.0f;
   float stickDeadZone = 0.1f;
   Vector2 stickRest{260.0f, -260.0f};  // where the idle stick is drawn, from the safe area's bottom-left
+  Vector2 stickRestPortrait{200.0f, -230.0f};  // the same on a portrait screen
   // Look drag: "Mouse X"/"Mouse Y" = finger motion in reference units x lookScale ("Mouse Y" up).
   Vector4 lookZone{0.45f, 0.0f, 1.0f, 1.0f};
   float lookScale = 0.15f;
@@ -50,6 +57,7 @@ struct InputMap {
   std::map<std::string, std::vector<std::string>> keyButtons;         // key name -> buttons
   std::map<std::string, std::vector<AxisContribution>> keyAxes;       // key name -> axis values
   bool reportKeyNames = true;                                         // keys also report their own name
+  std::set<std::string> silentKeys;  // keys that do not report their own name (a rebound "F")
   std::map<std::string, std::vector<std::string>> mouseButtons;       // "Left", "Right", "Middle"
   float mouseLookScale = 0.1f;                                        // "Mouse X/Y" per pixel of motion
   bool invertMouseY = false;

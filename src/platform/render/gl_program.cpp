@@ -5,6 +5,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "platform/render/window.h"
+
 namespace engine {
 
 std::string ShaderPrelude(ShaderDialect dialect) {

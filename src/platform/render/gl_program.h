@@ -22,6 +22,7 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
 
+  // `dialect`: by default the current context's.
   bool Build(const std::string& name, const std::string& vertex, const std::string& fragment, std::string& error,
              ShaderDialect dialect = ContextShaderDialect());
   void Release();

@@ -68,8 +68,8 @@ void ParticleSystem::EmitOne() {
   const Vector3 localPos(std::cos(a) * r, std::sin(a) * r, 0.0f);
   Transform* t = transform();
   Particle p;
-  p.position = t->position() + t->rotation() * localPos;
-  p.velocity = t->rotation() * localDir * startSpeed;
+  p.position = localSpace ? localPos : t->position() + t->rotation() * localPos;
+  p.velocity = (localSpace ? localDir : t->rotation() * localDir) * startSpeed;
   p.age = 0.0f;
   p.lifetime = std::max(startLifetime, 1e-3f);
   p.size = startSize;
@@ -80,11 +80,17 @@ void ParticleSystem::EmitOne() {
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0.0f) return;
   // Age and move the living particles.
-  const Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f) * gravityModifier;
+  Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f) * gravityModifier;
+  Vector3 drift = velocityOverLifetime;
+  if (localSpace) {  // world-space pulls, seen from the object
+    const Quaternion toLocal = glm::inverse(transform()->rotation());
+    gravity = toLocal * gravity;
+    drift = toLocal * drift;
+  }
   for (auto& p : particles_) {
     p.age += dt;
     p.velocity += gravity * dt;
-    p.position += (p.velocity + velocityOverLifetime) * dt;
+    p.position += (p.velocity + drift) * dt;
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
                    particles_.end());
@@ -122,6 +128,12 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+
+Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
+  if (!localSpace) return p.position;
+  const Transform* t = transform();
+  return t->position() + t->rotation() * p.position;
+}
 
 bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const DataValue& jv, LoadContext& ctx, std::string& err) {
   const Json& j = jv.json();
@@ -175,6 +187,7 @@ SB_REGISTER_COMPONENT(ParticleSystem, Component) {
   SB_FIELD(endSize);
   SB_FIELD(fadeOut);
   SB_FIELD(stopAction);
+  SB_FIELD(localSpace);
   SB_FIELD(material);
   SB_METHOD(Play);
   SB_METHOD(Clear);

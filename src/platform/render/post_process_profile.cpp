@@ -82,7 +82,7 @@ bool PostProcessProfile::ReadData(const DataValue& data, const std::string& labe
     } else if (k == "motionBlur") {
       auto& s = motionBlur;
       ok = r.Read(it.value(), where, {{"enabled", r.Bind(s.enabled)}, {"intensity", r.Bind(s.intensity)},
-                                      {"sampleCount", r.Bind(s.sampleCount)}});
+                                      {"sampleCount", r.Bind(s.sampleCount)}, {"maxLength", r.Bind(s.maxLength)}});
     } else {
       r.error = where + ": unknown effect";
       ok = false;

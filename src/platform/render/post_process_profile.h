@@ -52,8 +52,11 @@ struct BloomSettings {
 
 struct MotionBlurSettings {
   bool enabled = false;
-  float intensity = 0.5f;  // fraction of the frame's camera motion smeared (shutter)
+  // The smear is the camera's motion over intensity x 1/60 s (a shutter open for that fraction
+  // of a 60 fps frame), whatever the frame rate: slow frames do not smear more.
+  float intensity = 0.5f;
   int sampleCount = 8;
+  float maxLength = 24.0f;  // pixels: no smear is longer, however fast the camera moves
 };
 
 class PostProcessProfile {

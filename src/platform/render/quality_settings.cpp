@@ -13,6 +13,7 @@ namespace {
 struct State {
   std::vector<QualityPreset> presets;
   int level = QualitySettings::kMaxLevel;
+  int pinned = -1;  // the command line's level, which the game's settings do not change
   bool loaded = false;
 };
 
@@ -120,13 +121,20 @@ bool QualitySettings::LoadText(const std::string& text, const std::string& label
   if (!ok) return false;
   std::sort(presets.begin(), presets.end(), [](auto& a, auto& b) { return a.level < b.level; });
   S().presets = presets;
-  if (defaultLevel >= 0) S().level = defaultLevel;
+  if (defaultLevel >= 0 && S().pinned < 0) S().level = defaultLevel;
   return true;
 }
 
 void QualitySettings::SetQualityLevel(int level) {
   EnsureLoaded();
+  if (S().pinned >= 0) return;
   S().level = std::clamp(level, 0, kMaxLevel);
+}
+
+void QualitySettings::Pin(int level) {
+  EnsureLoaded();
+  S().pinned = level < 0 ? -1 : std::clamp(level, 0, kMaxLevel);
+  if (S().pinned >= 0) S().level = S().pinned;
 }
 
 int QualitySettings::GetQualityLevel() {

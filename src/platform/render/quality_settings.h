@@ -22,6 +22,9 @@ class QualitySettings {
   static constexpr int kMaxLevel = 5;
   // Clamped to 0..5; a level the file does not define uses the nearest defined level below it.
   static void SetQualityLevel(int level);
+  // Holds the level for the rest of the run whatever SetQualityLevel is asked (the command line's
+  // --quality, over the game's graphics setting); -1 lets go.
+  static void Pin(int level);
   static int GetQualityLevel();
   static const QualityPreset& current();
   // Reads data/quality.json (also done on first use); false with `error` on bad data, keeping

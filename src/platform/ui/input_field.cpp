@@ -6,6 +6,7 @@
 #include "platform/data/registry.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/text_table.h"
 
 namespace engine {
 namespace {
@@ -16,8 +17,6 @@ size_t CountChars(const std::string& s) {
   return n;
 }
 }  // namespace
-
-void InputField::Select() { UISystem::SetSelected(this); }
 
 void InputField::ActivateInputField() {
   if (!isActiveAndEnabled()) return;
@@ -75,11 +74,10 @@ void InputField::OnPointerDown(const PointerEvent& e) {
 void InputField::OnDisable() {
   Selectable::OnDisable();
   DeactivateInputField();
-  if (UISystem::selected() == this) UISystem::SetSelected(nullptr);
 }
 
 void InputField::Draw(UIPainter& painter, const UIRect& r) {
-  painter.FillRect(r, backgroundColor * tint);
+  painter.FillRect(r, Shade(backgroundColor));
   const float pad = fontSize * 0.3f;
   UIRect inner{r.x + pad, r.y, r.width - 2 * pad, r.height};
   TextStyle style;
@@ -95,7 +93,7 @@ void InputField::Draw(UIPainter& painter, const UIRect& r) {
   shown.width = std::max(inner.width, size.x);
   if (text.empty() && !placeholder.empty() && !isFocused()) {
     style.color = placeholderColor * tint;
-    painter.DrawText(inner, placeholder, style);
+    painter.DrawText(inner, TextTable::Translate(placeholder), style);
   } else {
     style.color = textColor * tint;
     painter.DrawText(shown, text, style);
@@ -118,7 +116,6 @@ SB_REGISTER_COMPONENT(InputField, engine::Selectable) {
   SB_FIELD(backgroundColor);
   SB_FIELD(onSubmit);
   SB_FIELD(onValueChanged);
-  SB_METHOD(Select);
   SB_METHOD(ActivateInputField);
   SB_METHOD(DeactivateInputField);
 }

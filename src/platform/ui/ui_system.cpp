@@ -4,12 +4,16 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
@@ -28,8 +32,8 @@ struct State {
   std::unique_ptr<ImDrawList> list;
   bool glFailed = false;
   std::map<long, Ref<UIComponent>> captured;
-  Ref<Selectable> hovered;
-  Ref<InputField> focused, selected;
+  Ref<Selectable> hovered, selected;
+  Ref<InputField> focused;
   std::map<int, UISystem::Overlay> overlays;
   int nextOverlay = 1;
 };
@@ -46,6 +50,83 @@ void CollectWidgets(Transform* t, bool isRoot, std::vector<UIComponent*>& out) {
     if (auto* w = dynamic_cast<UIComponent*>(c.get()); w && w->isActiveAndEnabled() && !w->IsDestroyPending())
       out.push_back(w);
   for (Transform* child : t->children()) CollectWidgets(child, false, out);
+}
+
+bool IsDestroyPending(const UIComponent* w) { return w->IsDestroyPending() || w->gameObject()->IsDestroyPending(); }
+
+// What navigation moves between: the interactive Selectables of the topmost canvas that has any
+// (a screen drawn over another owns the keys).
+std::vector<Selectable*> NavigationCandidates() {
+  const auto canvases = UISystem::CanvasesInOrder();
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    std::vector<Selectable*> out;
+    for (UIComponent* w : UISystem::WidgetsOf(*c))
+      if (auto* s = dynamic_cast<Selectable*>(w); s && s->Interactive()) out.push_back(s);
+    if (!out.empty()) return out;
+  }
+  return {};
+}
+
+Selectable* FirstInReadingOrder(const std::vector<Selectable*>& list) {
+  Selectable* best = nullptr;
+  for (Selectable* s : list) {
+    if (!best) {
+      best = s;
+      continue;
+    }
+    const UIRect a = s->rect(), b = best->rect();
+    // Rows first (a row is widgets whose tops are within half a widget's height), then left to right.
+    const float rowTolerance = std::min(a.height, b.height) * 0.5f;
+    if (a.y < b.y - rowTolerance || (std::abs(a.y - b.y) <= rowTolerance && a.x < b.x)) best = s;
+  }
+  return best;
+}
+
+// The widget nearest `from` in a direction: its centre must lie that way; the distance along the
+// direction counts once and the sideways offset (zero while the two overlap across it) twice.
+Selectable* NearestInDirection(Selectable* from, NavInput input, const std::vector<Selectable*>& list) {
+  Vector2 dir(0.0f);
+  switch (input) {
+    case NavInput::Up: dir = {0, -1}; break;  // y points down
+    case NavInput::Down: dir = {0, 1}; break;
+    case NavInput::Left: dir = {-1, 0}; break;
+    case NavInput::Right: dir = {1, 0}; break;
+    case NavInput::Submit: return nullptr;
+  }
+  const UIRect a = from->rect();
+  const Vector2 ca = a.center();
+  Selectable* best = nullptr;
+  float bestScore = 0.0f;
+  for (Selectable* s : list) {
+    if (s == from) continue;
+    const UIRect b = s->rect();
+    const Vector2 d = b.center() - ca;
+    const float along = glm::dot(d, dir);
+    if (along <= 0.5f) continue;
+    float side;
+    if (dir.x == 0.0f)
+      side = std::max(0.0f, std::max(a.x, b.x) - std::min(a.x + a.width, b.x + b.width));
+    else
+      side = std::max(0.0f, std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height));
+    const float score = along + 2.0f * side;
+    if (!best || score < bestScore) {
+      best = s;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+void DrawFocusRing(UIPainter& painter, Selectable* w) {
+  const UIRect r = w->rect();
+  UIComponent* graphic = w->StateGraphic();
+  // At least 3 pixels wide on any screen, just outside the widget so it covers nothing.
+  const float thickness = std::max(5.0f, 3.0f / std::max(painter.scale(), 1e-3f));
+  const float gap = thickness * 0.5f + 3.0f;
+  const UIRect ring{r.x - gap, r.y - gap, r.width + 2 * gap, r.height + 2 * gap};
+  const float rounding = (graphic ? graphic->Rounding() : 0.0f) + gap;
+  painter.StrokeRect(ring, Vector4(0.0f, 0.0f, 0.0f, 0.6f), thickness + 4.0f / std::max(painter.scale(), 1e-3f), rounding);
+  painter.StrokeRect(ring, w->focusColor, thickness, rounding);
 }
 
 PointerEvent MakeEvent(UIComponent* w, long id, Vector2 screenPos) {
@@ -70,13 +151,43 @@ void BuildLists(State& s, int width, int height) {
   dl._ResetForNewFrame();
   dl.PushClipRectFullScreen();
   dl.PushTextureID(atlas->TexID);
-  for (Canvas* canvas : UISystem::CanvasesInOrder()) {
-    UIPainter painter(&dl, s.renderer.get(), canvas->scaleFactor());
+  Selectable* focus = UISystem::selected();
+  auto drawCanvas = [&](Canvas* canvas, const UIPainter& painter) {
+    UIPainter p = painter;
     const auto widgets = UISystem::WidgetsOf(canvas);
-    for (UIComponent* w : widgets) w->tint = Vector4(1.0f);
+    for (UIComponent* w : widgets) {
+      w->tint = Vector4(1.0f);
+      w->emphasis = 0.0f;
+    }
     for (UIComponent* w : widgets) w->PrepareDraw();
-    for (UIComponent* w : widgets) w->Draw(painter, w->rect());
+    for (UIComponent* w : widgets) w->Draw(p, w->rect());
+    if (focus && std::find(widgets.begin(), widgets.end(), focus) != widgets.end()) DrawFocusRing(p, focus);
+  };
+  // World-space canvases first, farthest first, so the nearest bar and the screen's own UI are on top.
+  if (Camera* camera = Camera::main()) {
+    struct Placed {
+      Canvas* canvas;
+      float scale, depth;
+      Vector2 topLeft;
+    };
+    std::vector<Placed> placed;
+    const Vector3 eye = camera->transform()->position();
+    for (Canvas* canvas : UISystem::WorldCanvases()) {
+      Placed p{canvas, 0.0f, 0.0f, {0.0f, 0.0f}};
+      if (!canvas->WorldPlacement(*camera, Vector2(static_cast<float>(width), static_cast<float>(height)), p.scale,
+                                  p.topLeft, p.depth))
+        continue;
+      if (canvas->occludedBy.value != 0) {
+        const Vector3 to = canvas->transform()->position() - eye;
+        if (Physics::Raycast(eye, to, Magnitude(to), canvas->occludedBy)) continue;
+      }
+      placed.push_back(p);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+    for (const Placed& p : placed) drawCanvas(p.canvas, UIPainter(&dl, s.renderer.get(), p.scale, p.topLeft));
   }
+  for (Canvas* canvas : UISystem::CanvasesInOrder())
+    drawCanvas(canvas, UIPainter(&dl, s.renderer.get(), canvas->scaleFactor()));
   UIPainter pixels(&dl, s.renderer.get(), 1.0f);
   const auto overlays = s.overlays;
   for (auto& [id, overlay] : overlays) overlay(pixels);
@@ -89,8 +200,15 @@ void BuildLists(State& s, int width, int height) {
 std::vector<Canvas*> UISystem::CanvasesInOrder() {
   std::vector<Canvas*> out;
   for (Canvas* c : FindObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled()) out.push_back(c);
+    if (c->isActiveAndEnabled() && !c->worldSpace()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return out;
+}
+
+std::vector<Canvas*> UISystem::WorldCanvases() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled() && c->worldSpace()) out.push_back(c);
   return out;
 }
 
@@ -146,6 +264,7 @@ void UISystem::Shutdown() {
   s.hovered.reset();
   s.focused.reset();
   s.selected.reset();
+  s.hovered.reset();
   UIFont::Shutdown();
 }
 
@@ -235,8 +354,43 @@ InputField* UISystem::focused() {
 }
 
 void UISystem::SetFocused(InputField* field) { S().focused = Ref<InputField>(field); }
-InputField* UISystem::selected() { return S().selected.get(); }
-void UISystem::SetSelected(InputField* field) { S().selected = Ref<InputField>(field); }
+
+Selectable* UISystem::selected() {
+  Selectable* w = S().selected.get();
+  if (!w || !w->isActiveAndEnabled() || !w->Interactive() || IsDestroyPending(w)) return nullptr;
+  const auto candidates = NavigationCandidates();
+  return std::find(candidates.begin(), candidates.end(), w) != candidates.end() ? w : nullptr;
+}
+
+void UISystem::SetSelected(Selectable* widget) { S().selected = Ref<Selectable>(widget); }
+
+bool UISystem::Navigate(NavInput input) {
+  if (WantsTextInput()) return false;
+  const auto candidates = NavigationCandidates();
+  if (candidates.empty()) return false;
+  Selectable* current = selected();
+  if (!current) {
+    Selectable* hovered = S().hovered.get();
+    const bool hoverOk = hovered && std::find(candidates.begin(), candidates.end(), hovered) != candidates.end();
+    SetSelected(hoverOk ? hovered : FirstInReadingOrder(candidates));
+    return true;
+  }
+  if (input == NavInput::Submit) {
+    current->OnSubmit();
+    return true;
+  }
+  if (current->OnNavigate(input)) return true;
+  const Ref<Selectable>* link = input == NavInput::Up     ? &current->navUp
+                                : input == NavInput::Down ? &current->navDown
+                                : input == NavInput::Left ? &current->navLeft
+                                                          : &current->navRight;
+  if (Selectable* linked = link->get(); linked && std::find(candidates.begin(), candidates.end(), linked) != candidates.end()) {
+    SetSelected(linked);
+    return true;
+  }
+  if (Selectable* next = NearestInDirection(current, input, candidates)) SetSelected(next);
+  return true;
+}
 
 int UISystem::AddOverlay(Overlay overlay) {
   State& s = S();

@@ -4,7 +4,8 @@
 // The window layer calls Render(width, height) after the 3D frame and post-processing (with the
 // window's GL context current) and forwards pointer and text events; the input layer's
 // InputDevices does the forwarding from SDL events. Positions are window pixels from the top-left.
-// Canvases draw in ascending sortOrder, then overlays (the on-screen touch controls) on top.
+// World-space canvases draw first (farthest first), then screen-space canvases in ascending
+// sortOrder, then overlays (the on-screen touch controls) on top.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@ namespace engine {
 
 class Canvas;
 class InputField;
+class Selectable;
 class UIComponent;
 class UIPainter;
+enum class NavInput;
 
 class UISystem {
  public:
@@ -47,8 +50,17 @@ class UISystem {
   static bool KeyDown(Key key);
   static InputField* focused();
   static void SetFocused(InputField* field);
-  static InputField* selected();
-  static void SetSelected(InputField* field);
+
+  // Keyboard and gamepad navigation. The navigation focus (`selected`) is one interactive widget
+  // of the topmost canvas that has any; it draws a ring and shows as highlighted. The first move
+  // or press on a screen focuses its first widget in reading order (or the one under the mouse);
+  // a direction then moves to the nearest widget that way by screen position (none: it stays),
+  // unless the focused widget takes it (a slider along its axis); Submit presses the focused
+  // widget. True when a screen with interactive widgets took the input (then it is not game
+  // input); false with no such screen or while an input field takes typing.
+  static bool Navigate(NavInput input);
+  static Selectable* selected();
+  static void SetSelected(Selectable* widget);
   // True while an input field wants typed text (the window starts SDL text input then).
   static bool WantsTextInput() { return focused() != nullptr; }
 
@@ -57,8 +69,10 @@ class UISystem {
   static int AddOverlay(Overlay overlay);
   static void RemoveOverlay(int id);
 
-  // Canvases in draw order and their widgets in draw order (tests, tools).
+  // Screen-space canvases in draw order and their widgets in draw order (tests, tools).
   static std::vector<Canvas*> CanvasesInOrder();
+  // World-space canvases (drawn under the screen-space ones, placed by Camera::main()).
+  static std::vector<Canvas*> WorldCanvases();
   static std::vector<UIComponent*> WidgetsOf(Canvas* canvas);
 };
 

@@ -45,6 +45,9 @@ TEST(FloatText, PortableWriterIsShortAndReadsBackExactly) {
     EXPECT_LE(text.size(), FormatFloat(v).size() + 3) << text << " against " << FormatFloat(v);
   }
   EXPECT_EQ(detail::PortableFormatFloat(0.1f), "0.1");
+  // With a precision both are printf's %g (the save record writes 7, or 9 where 7 do not read back).
+  for (float v : values)
+    for (int precision : {7, 9}) EXPECT_EQ(detail::PortableFormatFloat(v, precision), FormatFloat(v, precision)) << v;
   float back = 0.0f;
   EXPECT_TRUE(ParseFloat(detail::PortableFormatFloat(std::nanf("")), back) && std::isnan(back));
 }
