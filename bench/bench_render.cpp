@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "platform/core/transform.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -101,7 +103,8 @@ static void Level1Frame(benchmark::State& state) {
     state.SkipWithError(("no GL context: " + error).c_str());
     return;
   }
-  QualitySettings::SetQualityLevel(quality);
+  QualitySettings::Pin(quality);  // over the game's graphics setting, which the level applies
+  Prefs::SetFolder((std::filesystem::temp_directory_path() / "swiftblade_bench_prefs").string());
   AudioSystem::Get().SelectBackend(AudioBackend::Null);
   World& world = World::Get();
   if (!world.LoadSceneNow("Level1", SceneManager::GetBuildIndexByName("Level1"), &error)) {
@@ -121,6 +124,7 @@ static void Level1Frame(benchmark::State& state) {
   }
   state.counters["drawCalls"] = renderer.stats().drawCalls;
   world.Shutdown();
+  QualitySettings::Pin(-1);
   QualitySettings::SetQualityLevel(QualitySettings::kMaxLevel);
 }
 BENCHMARK(Level1Frame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
