@@ -3,6 +3,9 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <climits>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/data/assets.h"
@@ -14,18 +17,51 @@ namespace {
 std::map<std::string, std::shared_ptr<Texture>>& Cache() { return AssetCache<Texture>::Map(); }
 }  // namespace
 
-bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
-                     std::string& error) {
-  int n = 0;
-  const std::string full = Assets::FullPath(dataPath);
-  unsigned char* data = stbi_load(full.c_str(), &width, &height, &n, 4);
+bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string& label, int& width, int& height,
+                      std::vector<unsigned char>& rgba, std::string& error) {
+  auto reason = [] { return std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown"); };
+  if (size == 0 || size > static_cast<size_t>(INT_MAX)) {
+    error = "cannot read image \"" + label + "\": " + (size == 0 ? "empty file" : "file too large");
+    return false;
+  }
+  const int len = static_cast<int>(size);
+  // The header alone first: its size is checked before anything is allocated for the pixels.
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) {
+    error = "cannot read image \"" + label + "\": " + reason();
+    return false;
+  }
+  if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide ||
+      static_cast<long long>(w) * h > kMaxImagePixels) {
+    error = "cannot read image \"" + label + "\": " + std::to_string(w) + " x " + std::to_string(h) +
+            " pixels is too large (at most " + std::to_string(kMaxImageSide) + " a side and " +
+            std::to_string(kMaxImagePixels) + " pixels)";
+    return false;
+  }
+  unsigned char* data = stbi_load_from_memory(bytes, len, &width, &height, &n, 4);
   if (!data) {
-    error = "cannot read image \"" + dataPath + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    error = "cannot read image \"" + label + "\": " + reason();
+    return false;
+  }
+  if (width != w || height != h) {  // the decoder read another header than the probe did
+    stbi_image_free(data);
+    error = "cannot read image \"" + label + "\": inconsistent header";
     return false;
   }
   rgba.assign(data, data + static_cast<size_t>(width) * height * 4);
   stbi_image_free(data);
   return true;
+}
+
+bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
+                     std::string& error) {
+  std::ifstream in(Assets::FullPath(dataPath), std::ios::binary);
+  if (!in) {
+    error = "cannot read image \"" + dataPath + "\": cannot open file";
+    return false;
+  }
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DecodeImageBytes(bytes.data(), bytes.size(), dataPath, width, height, rgba, error);
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& dataPath, std::string& error) {
