@@ -117,7 +117,7 @@ class World {
   struct DelayedDestroy {
     std::weak_ptr<struct LifeToken> token;
     Object* obj;
-    float dueTime;
+    double dueTime;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Object*> destroyQueue_;
