@@ -1,0 +1,52 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/application.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/data/assets.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+void InitEngine() {
+  static const bool done = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    engine::Log::SetQuiet(true);
+    std::string dir = (fs::temp_directory_path() / "swiftblade-fuzz-prefs-XXXXXX").string();
+    if (mkdtemp(dir.data())) engine::Prefs::SetFolder(dir);
+    engine::Application::isHeadless = true;
+    return true;
+  }();
+  (void)done;
+}
+
+const std::string& TempDataFolder() {
+  static const std::string dir = [] {
+    std::string d = (fs::temp_directory_path() / "swiftblade-fuzz-data-XXXXXX").string();
+    if (!mkdtemp(d.data())) std::abort();
+    const fs::path shipped(SB_DATA_DIR);
+    fs::copy_file(shipped / "layers.json", fs::path(d) / "layers.json");
+    fs::copy_file(shipped / "scenes.json", fs::path(d) / "scenes.json");
+    return d;
+  }();
+  engine::Application::SetDataPath(dir);
+  return dir;
+}
+
+void WriteDataFile(const std::string& dataPath, const uint8_t* data, size_t size) {
+  const fs::path file = fs::path(TempDataFolder()) / dataPath;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void UseShippedData() { engine::Application::SetDataPath(SB_DATA_DIR); }
+
+}  // namespace fuzz
