@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target under libFuzzer for a while:  tools/fuzz.sh TARGET SECONDS [JOBS]
+#   tools/fuzz.sh list        the targets;   tools/fuzz.sh all-build   builds every target
 #   TARGET: a name from tests/fuzz/fuzz_<name>.cpp (scene, input_script, prefs, obj_mesh, image,
 #           audio_clip, file_address, material, post_process, input_map, animator, layers, quality),
 #           or "list" to print them.
@@ -16,15 +17,23 @@ if [ "$target" = list ]; then
   ls tests/fuzz/fuzz_*.cpp | sed 's|.*/fuzz_||; s|\.cpp$||' | grep -v '^support$'
   exit 0
 fi
-seconds="${2:?usage: tools/fuzz.sh TARGET SECONDS [JOBS]}"
+seconds="${2:-0}"
 jobs="${3:-1}"
-[ -f "tests/fuzz/fuzz_${target}.cpp" ] || { echo "fuzz.sh: no target \"$target\" (tools/fuzz.sh list)" >&2; exit 2; }
-bash tools/fuzz-deps.sh
-bash scripts/deps.sh
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSB_FUZZ=ON >/dev/null
+[ "$target" = all-build ] || [ -f "tests/fuzz/fuzz_${target}.cpp" ] || { echo "fuzz.sh: no target \"$target\" (tools/fuzz.sh list)" >&2; exit 2; }
+# Several campaigns at once: build every target first (tools/fuzz.sh all-build), then start
+# each with SB_FUZZ_NO_BUILD=1 so they do not run the build side by side.
+if [ -z "${SB_FUZZ_NO_BUILD:-}" ]; then
+  bash tools/fuzz-deps.sh
+  bash scripts/deps.sh
+  if [ ! -f build-fuzz/CMakeCache.txt ]; then
+    CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSB_FUZZ=ON >/dev/null
+  fi
+  if [ "$target" = all-build ]; then
+    cmake --build build-fuzz -j "${SB_BUILD_JOBS:-6}" --target $(tools/fuzz.sh list | sed 's/^/fuzz_/')
+    exit 0
+  fi
+  cmake --build build-fuzz -j "${SB_BUILD_JOBS:-6}" --target "fuzz_${target}"
 fi
-cmake --build build-fuzz -j "${SB_BUILD_JOBS:-6}" --target "fuzz_${target}"
 mkdir -p "build-fuzz/corpus/$target" "build-fuzz/artifacts/$target" build-fuzz/logs
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # The GL driver's own allocations are no leaks of ours (see tools/lsan.supp).
@@ -33,6 +42,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1
        -artifact_prefix="build-fuzz/artifacts/$target/")
 if [ "$jobs" -gt 1 ]; then flags+=(-fork="$jobs"); fi
+# SB_FUZZ_RUNS=N stops after N executions, if that comes before SECONDS.
+if [ -n "${SB_FUZZ_RUNS:-}" ]; then flags+=(-runs="$SB_FUZZ_RUNS"); fi
 set +e
 "build-fuzz/fuzz/fuzz_${target}" "${flags[@]}" "build-fuzz/corpus/$target" "tests/fuzz/corpus/$target" \
   >"build-fuzz/logs/$target.log" 2>&1

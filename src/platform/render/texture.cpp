@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,59 @@ namespace {
 std::map<std::string, std::shared_ptr<Texture>>& Cache() { return AssetCache<Texture>::Map(); }
 }  // namespace
 
+namespace {
+
+// The JPEG reader in stb_image 2.27 trusts the symbol counts of a Huffman table (DHT) and writes
+// past the table when they add up to more than 256. Every DHT segment is checked here first, by
+// walking the file's markers; true when the bytes are not JPEG or every table is sound.
+bool JpegTablesSound(const unsigned char* b, size_t size, std::string& why) {
+  if (size < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;
+  size_t pos = 2;
+  while (pos + 1 < size) {
+    if (b[pos] != 0xFF) {  // entropy-coded data (after a scan header) up to the next marker
+      ++pos;
+      continue;
+    }
+    const unsigned char m = b[pos + 1];
+    if (m == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {  // stuffed byte, TEM, RSTn, SOI
+      pos += 2;
+      continue;
+    }
+    if (m == 0xD9) return true;  // end of image
+    if (pos + 3 >= size) return true;  // cut short: the decoder reports that itself
+    const size_t length = (static_cast<size_t>(b[pos + 2]) << 8) | b[pos + 3];
+    if (length < 2) {
+      why = "damaged JPEG segment length";
+      return false;
+    }
+    if (m == 0xC4) {
+      size_t at = pos + 4;
+      const size_t end = std::min(size, pos + 2 + length);
+      while (at < end) {
+        if (at + 17 > end) {
+          why = "damaged JPEG Huffman table";
+          return false;
+        }
+        size_t symbols = 0;
+        for (size_t i = 1; i <= 16; ++i) symbols += b[at + i];
+        if (symbols > 256 || at + 17 + symbols > end) {
+          why = "damaged JPEG Huffman table (" + std::to_string(symbols) + " symbols)";
+          return false;
+        }
+        at += 17 + symbols;
+      }
+    }
+    pos += 2 + length;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string& label, int& width, int& height,
                       std::vector<unsigned char>& rgba, std::string& error) {
   auto reason = [] { return std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown"); };
@@ -25,6 +79,10 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
     return false;
   }
   const int len = static_cast<int>(size);
+  if (std::string why; !JpegTablesSound(bytes, size, why)) {
+    error = "cannot read image \"" + label + "\": " + why;
+    return false;
+  }
   // The header alone first: its size is checked before anything is allocated for the pixels.
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) {

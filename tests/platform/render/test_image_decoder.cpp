@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,26 @@ TEST(ImageDecoder, OversizedOrBrokenHeadersAreRefusedBeforeDecoding) {
   std::string error;
   EXPECT_FALSE(DecodeImageBytes(nullptr, 0, "empty.png", w, h, out, error));
   EXPECT_NE(error.find("empty"), std::string::npos) << error;
+}
+
+TEST(ImageDecoder, AJpegHuffmanTableWithTooManySymbolsIsRefused) {
+  // Found by fuzzing: a table whose counts add up to more than 256 symbols, which the JPEG reader
+  // would write past its table.
+  std::ifstream in(std::string(SB_DATA_DIR) + "/../tests/fuzz/crashes/image/jpeg-huffman-overflow", std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  int w = 0, h = 0;
+  std::vector<unsigned char> out;
+  std::string error;
+  EXPECT_FALSE(DecodeImageBytes(bytes.data(), bytes.size(), "bad.jpg", w, h, out, error));
+  EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+
+  // The seed JPEG the fuzzing started from still decodes.
+  std::ifstream good(std::string(SB_DATA_DIR) + "/../tests/fuzz/corpus/image/small.jpg", std::ios::binary);
+  const std::vector<unsigned char> jpg((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(DecodeImageBytes(jpg.data(), jpg.size(), "small.jpg", w, h, out, error)) << error;
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 5);
 }
 
 }  // namespace
