@@ -30,7 +30,7 @@ loop() {  # loop ROUND GAME_SECONDS OUT
     /^[[:space:]]*(#|$)/ { next }
     { t[n] = $1; $1 = ""; rest[n++] = $0; if (t[n-1] + 0 > len) len = t[n-1] + 0 }
     END {
-      len = len + 0.5
+      len = len + 1.0  # a round lasts until a second after its last event
       for (base = 0; base < total; base += len)
         for (i = 0; i < n; i++) printf "%.4f%s\n", base + t[i], rest[i]
     }' "$1" > "$3"
@@ -45,7 +45,7 @@ cal_frames=1000
 while :; do
   loop "$round" $((cal_frames / 60 + 10)) "$work/cal.txt"
   start=$(date +%s.%N)
-  "$bin" --headless --scene "$level" --frames "$cal_frames" --input "$work/cal.txt" --prefs "$work/prefs" >/dev/null
+  "$bin" --data "$PWD/data" --headless --scene "$level" --frames "$cal_frames" --input "$work/cal.txt" --prefs "$work/prefs" >/dev/null
   end=$(date +%s.%N)
   if awk -v a="$start" -v b="$end" 'BEGIN { exit !(b - a >= 2 || 0) }' || [ "$cal_frames" -ge 100000000 ]; then break; fi
   cal_frames=$((cal_frames * 10))
@@ -56,7 +56,7 @@ loop "$round" $((frames / 60 + 10)) "$work/soak.txt"
 echo "soak: $level for ${seconds}s at about $fps frames/s: $frames frames ($((frames / 60)) s of game time)"
 
 start=$(date +%s)
-"$bin" --headless --scene "$level" --frames "$frames" --input "$work/soak.txt" --prefs "$work/prefs" \
+"$bin" --data "$PWD/data" --headless --scene "$level" --frames "$frames" --input "$work/soak.txt" --prefs "$work/prefs" \
   "${print_args[@]}" > "$work/out.txt" 2> "$work/err.txt" &
 pid=$!
 peak=0 last=0 first=0  # kB; `first` once the level has run for 10 s
