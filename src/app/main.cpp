@@ -206,7 +206,15 @@ int main(int argc, char** argv) {
     auto abs = std::filesystem::absolute(dir, ec);
     Application::SetDataPath(ec ? dir : abs.lexically_normal().string());
   }
-  Application::isHeadless = o.headless;
+  // Headless runs choose the null back ends once, here: no sound device, pages only logged, no
+  // window (unless a screenshot needs a hidden one, below).
+  if (o.headless) {
+    AudioSystem::Get().SelectBackend(AudioBackend::Null);
+    Application::urlOpener = [](const std::string& url) {
+      Log::Info("OpenURL (headless, not opened): " + url);
+      return true;
+    };
+  }
   Random::InitState(o.seed);
   Prefs::SetFolder(o.prefsDir.empty() ? Prefs::DefaultFolder() : o.prefsDir);
 

@@ -1,12 +1,12 @@
 #include "flow/game_manager.h"
 
 #include "flow/auto_splitter_data.h"
+#include "flow/player_link.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
-#include "player/player_movement.h"
 
 namespace game {
 
@@ -19,8 +19,8 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  if (PlayerMovement* body = PlayerMovement::Instance.get()) {
-    playerTransform = body->transform();
+  if (engine::Transform* body = PlayerLink::body.get()) {
+    playerTransform = body;
     if (spawnPos) playerTransform->SetPosition(spawnPos->position());
   }
   t = 1.0f;

@@ -10,8 +10,8 @@
 #include "platform/input/input.h"
 #include "player/late_bound.h"
 #include "player/move_camera.h"
+#include "player/player_actions.h"
 #include "player/player_movement.h"
-#include "weapons/player_powers.h"
 
 namespace game {
 
@@ -52,7 +52,7 @@ void PlayerInput::InputStep() {
     if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
   body->SetInput({x, y}, crouching, jumping);
   if (Input::GetButtonDown("Fire1"))
-    if (PlayerPowers* powers = PlayerPowers::Instance.get()) powers->FireGun();
+    PlayerActions::fireGun();
   if (Input::GetButtonDown("Restart")) engine::SceneManager::ReloadActiveScene();
 }
 

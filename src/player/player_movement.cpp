@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/player_link.h"
 #include "platform/core/layers.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -58,6 +59,8 @@ Vector3 PlayerMovement::GetVelocity() const { return rb ? rb->velocity() : Vecto
 void PlayerMovement::Awake() {
   Instance = this;
   rb = GetComponent<engine::Rigidbody>();
+  PlayerLink::body = transform();
+  PlayerLink::rb = rb;
   if (auto* capsule = GetComponent<engine::CapsuleCollider>()) playerHeight = capsule->bounds().size.y;
 }
 

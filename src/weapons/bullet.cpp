@@ -5,7 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collision.h"
-#include "weapons/player_death.h"
+#include "flow/player_death.h"
 
 namespace game {
 

@@ -1,13 +1,17 @@
 #include "weapons/player_powers.h"
 
 #include "platform/data/registry.h"
+#include "player/player_actions.h"
 #include "player/player_movement.h"
 #include "weapons/gun.h"
 #include "weapons/weapon.h"
 
 namespace game {
 
-void PlayerPowers::Awake() { Instance = this; }
+void PlayerPowers::Awake() {
+  Instance = this;
+  PlayerActions::fireGun.Bind(this, [this] { FireGun(); });
+}
 
 void PlayerPowers::FireGun() {
   if (!gun) return;

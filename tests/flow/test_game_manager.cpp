@@ -15,25 +15,12 @@
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "player/player_movement.h"
+#include "support/engine_fixture.h"
 
 namespace game {
 namespace {
 
-class GameManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::Application::SetDataPath(SB_DATA_DIR);
-    std::string error;
-    ASSERT_TRUE(engine::SceneLoader::InitProjectData(error)) << error;
-    engine::Input::Reset();
-    engine::World::Get().ResetToEmptyScene();
-    engine::Time::Reset();
-  }
-  void TearDown() override {
-    engine::Time::timeScale = 1.0f;
-    engine::World::Get().Shutdown();
-  }
-};
+using GameManagerTest = sbtest::EngineTest;
 
 TEST_F(GameManagerTest, LevelStartsWithThePlayerAtTheSpawnAndNormalSpeed) {
   nlohmann::json scene = {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -21,7 +22,9 @@ void InitEngine() {
     engine::Log::SetQuiet(true);
     std::string dir = (fs::temp_directory_path() / "swiftblade-fuzz-prefs-XXXXXX").string();
     if (mkdtemp(dir.data())) engine::Prefs::SetFolder(dir);
-    engine::Application::isHeadless = true;
+    // As a headless run: no sound device, web pages never opened.
+    engine::AudioSystem::Get().SelectBackend(engine::AudioBackend::Null);
+    engine::Application::urlOpener = [](const std::string&) { return true; };
     return true;
   }();
   (void)done;

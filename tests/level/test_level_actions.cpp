@@ -7,6 +7,7 @@
 #include "level/move_object.h"
 #include "level/rotate_object.h"
 #include "level/spawn_action.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/fx/camera_shaker.h"
@@ -49,7 +50,7 @@ TEST_F(LevelActionTest, MoveObjectEasesAboutSixtyThreePercentInTheFirstSecondAnd
 
 TEST_F(LevelActionTest, ActivatingAgainReplaysSoundAndShakeButKeepsThePath) {
   CameraShaker* shaker = MakeShaker();
-  Application::isHeadless = true;
+  AudioSystem::Get().SelectBackend(AudioBackend::Null);
   // The door's sound sits on a child object; MoveObject finds it when created.
   GameObject* door = GameObject::Create("Twice");
   door->SetActive(false);

@@ -6,6 +6,7 @@
 
 #include "level/manipulate.h"
 #include "level/my_button.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/data/registry.h"
@@ -54,7 +55,7 @@ TEST_F(MyButtonTest, FiresItsActionsInOrderOnceAndSinksItsCap) {
   cap->transform()->SetParent(button->transform(), false);
   cap->transform()->SetLocalPosition({0, 0.1f, 0});
   // The click sits on the cap, below the button's own object.
-  Application::isHeadless = true;
+  AudioSystem::Get().SelectBackend(AudioBackend::Null);
   std::string err;
   auto* click = cap->AddComponent<AudioSource>();
   click->playOnAwake = false;

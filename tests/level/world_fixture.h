@@ -14,28 +14,12 @@
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
 #include "platform/input/input.h"
+#include "support/engine_fixture.h"
 
 namespace gametest {
 
-class WorldFixture : public ::testing::Test {
+class WorldFixture : public sbtest::EngineTest {
  protected:
-  void SetUp() override {
-    engine::World::Get().Shutdown();
-    wasHeadless_ = engine::Application::isHeadless;
-    engine::Application::SetDataPath(SB_DATA_DIR);
-    std::string error;
-    ASSERT_TRUE(engine::Layers::LoadFromFile(std::string(SB_DATA_DIR) + "/layers.json", error)) << error;
-    engine::World::Get().ResetToEmptyScene();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::Random::InitState(1);
-  }
-  void TearDown() override {
-    engine::World::Get().Shutdown();
-    engine::Time::Reset();
-    engine::Application::isHeadless = wasHeadless_;
-  }
-
   // Runs `n` frames of `dt` seconds each.
   static void Frames(int n, float dt = 1.0f / 60.0f) {
     for (int i = 0; i < n; ++i) engine::World::Get().Frame(dt);
@@ -53,9 +37,6 @@ class WorldFixture : public ::testing::Test {
     go->SetActive(true);
     return c;
   }
-
- private:
-  bool wasHeadless_ = false;
 };
 
 }  // namespace gametest

@@ -18,6 +18,7 @@
 #include "player/move_camera.h"
 #include "player/player_input.h"
 #include "player/player_movement.h"
+#include "support/engine_fixture.h"
 
 namespace game::testing {
 
@@ -35,24 +36,12 @@ inline nlohmann::json Box(const std::string& name, engine::Vector3 pos, engine::
 // A flat floor whose top is at y = 0.
 inline nlohmann::json Floor() { return Box("Floor", {0, -0.5f, 0}, {200, 1, 200}); }
 
-class PlayerWorld : public ::testing::Test {
+class PlayerWorld : public sbtest::EngineTest {
  protected:
   // The body's centre stands 1.5 m above the floor it rests on.
   static constexpr float kHalfHeight = 1.5f;
 
-  void SetUp() override {
-    engine::Application::SetDataPath(SB_DATA_DIR);
-    std::string error;
-    ASSERT_TRUE(engine::SceneLoader::InitProjectData(error)) << error;
-    engine::Input::Reset();
-    engine::World::Get().ResetToEmptyScene();
-    engine::Time::Reset();
-  }
 
-  void TearDown() override {
-    engine::Input::Reset();
-    engine::World::Get().Shutdown();
-  }
 
   // Builds the scene: the player (template) at `spawn`, its camera rig, and `geometry`.
   void Build(const nlohmann::json& geometry, engine::Vector3 spawn = {0, kHalfHeight, 0}) {

@@ -39,13 +39,18 @@ void AudioSystem::HookIntoWorld() {
   });
 }
 
+void AudioSystem::SelectBackend(AudioBackend backend) {
+  if (backend == AudioBackend::Null && context_) CloseDevice();
+  backend_ = backend;
+}
+
 bool AudioSystem::EnsureDevice() {
   HookIntoWorld();
   if (context_) {
     ApplyListenerVolume();
     return true;
   }
-  if (Application::isHeadless || openFailed_) return false;
+  if (backend_ == AudioBackend::Null || openFailed_) return false;
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) {
     openFailed_ = true;

@@ -2,7 +2,7 @@
 // The audio device and the per-frame work of the audio layer: stream refills,
 // source and listener poses, delayed plays, finished file requests. Hooked into
 // the World's end of frame; opened on first need and silent when there is no
-// device or the game runs headless.
+// device or the null back end was chosen.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,12 +14,21 @@ class AudioSource;
 class AudioListener;
 class AudioFileRequest;
 
+// Where the sound goes, chosen once at start: the default output device, or
+// nowhere (headless runs). With the null back end every source still keeps its
+// time and state; nothing is opened or heard.
+enum class AudioBackend { Device, Null };
+
 class AudioSystem {
  public:
   static AudioSystem& Get();
 
-  // Opens the default output device on first need. False (once logged) when the game runs
-  // headless or no device can be opened: everything then runs silent.
+  // Chooses the back end; choosing Null closes an open device.
+  void SelectBackend(AudioBackend backend);
+  AudioBackend backend() const { return backend_; }
+
+  // Opens the default output device on first need. False (once logged) with the null back end
+  // or when no device can be opened: everything then runs silent.
   bool EnsureDevice();
   bool hasDevice() const { return context_ != nullptr; }
   // Bumped at every device open; device objects from an older generation are gone.
@@ -63,6 +72,7 @@ class AudioSystem {
   void HookIntoWorld();
   void ApplyListenerVolume();
 
+  AudioBackend backend_ = AudioBackend::Device;
   void* device_ = nullptr;
   void* context_ = nullptr;
   bool openFailed_ = false;

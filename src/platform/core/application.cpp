@@ -45,10 +45,6 @@ bool Application::OpenURL(const std::string& url) {
     return false;
   }
   if (urlOpener) return urlOpener(url);
-  if (isHeadless) {
-    Log::Info("OpenURL (headless, not opened): " + url);
-    return true;
-  }
   // Started directly with an argument vector: the address is never read by a shell.
   std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;

@@ -16,14 +16,13 @@ class Application {
   static void ResetQuit() { quitRequested_ = false; }
 
   static inline int targetFrameRate = -1;  // -1: no cap
-  static inline bool isHeadless = false;
   static inline bool isMobilePlatform = false;
 
   // Opens a web page in the user's browser. Only http:// and https:// addresses without spaces
   // or control characters are accepted; the browser is started directly, never through a shell.
   static bool OpenURL(const std::string& url);
   static bool IsWebAddress(const std::string& url);
-  // Replaces the way pages are opened (tests, headless runs).
+  // Replaces the way pages are opened (tests; headless runs only log the address).
   static inline std::function<bool(const std::string&)> urlOpener;
 
  private:

@@ -5,6 +5,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
+#include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/data/registry.h"
+#include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 

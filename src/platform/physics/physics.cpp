@@ -5,6 +5,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -14,6 +15,7 @@ using physics_detail::ColliderState;
 using physics_detail::FromBt;
 using physics_detail::Handle;
 using physics_detail::PhysicsWorld;
+using physics_detail::ResolveCollider;
 using physics_detail::ToBt;
 
 namespace {
@@ -61,7 +63,7 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     return filter.Accept(static_cast<btCollisionObject*>(p->m_clientObject));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    ColliderState* c = PhysicsWorld::ResolveCollider(r.m_collisionObject, ChildIndexOf(r.m_collisionObject, r.m_localShapeInfo));
+    ColliderState* c = ResolveCollider(r.m_collisionObject, ChildIndexOf(r.m_collisionObject, r.m_localShapeInfo));
     if (!c) return m_closestHitFraction;
     hitCollider = c;
     return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
@@ -83,7 +85,7 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     return filter.Accept(static_cast<btCollisionObject*>(p->m_clientObject));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    ColliderState* c = PhysicsWorld::ResolveCollider(r.m_collisionObject, ChildIndexOf(r.m_collisionObject, r.m_localShapeInfo));
+    ColliderState* c = ResolveCollider(r.m_collisionObject, ChildIndexOf(r.m_collisionObject, r.m_localShapeInfo));
     if (!c) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -116,7 +118,7 @@ struct SphereProbe : btCollisionWorld::ContactResultCallback {
     const bool firstIsProbe = w0->getCollisionObject() == probe;
     const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
     const int index = firstIsProbe ? index1 : index0;
-    ColliderState* c = PhysicsWorld::ResolveCollider(other, other->getCollisionShape()->isCompound() ? index : -1);
+    ColliderState* c = ResolveCollider(other, other->getCollisionShape()->isCompound() ? index : -1);
     if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
     return 0;
   }

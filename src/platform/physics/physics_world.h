@@ -1,159 +1,51 @@
 #pragma once
-// Internal to the physics .cpp files: the Bullet world behind Rigidbody, the colliders, joints,
-// queries and contact events. Game code never includes this header.
-#include <array>
+// The Bullet world behind Rigidbody, the colliders, joints, queries and contact events. Game code
+// never includes this header; the physics .cpp files do (with detail/world_state.h for the
+// per-object records and the Bullet types), and tests read its counts. It names Bullet classes
+// only by forward declaration, so it compiles without the Bullet headers.
+//
+// The implementation is split by job:
+//   physics_world.cpp    creation, frame hooks, gravity, which pairs Bullet tests (layers,
+//                        ignored pairs), friction and bounce combining
+//   world_bodies.cpp     bodies: registration, building, field changes, poses
+//   world_colliders.cpp  colliders: registration, ownership, static geometry and triggers
+//   world_shapes.cpp     collider shapes with the object's scale, compound bodies, centre of mass
+//   world_joints.cpp     joint constraints and springs
+//   world_contacts.cpp   contact records and Enter/Stay/Exit events
+//   world_step.cpp       the fixed-step pipeline and interpolation
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
-
-#include "platform/core/object.h"
 #include "platform/math/mathf.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/joints.h"
-#include "platform/physics/physic_material.h"
-#include "platform/physics/rigidbody.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btSequentialImpulseConstraintSolver;
+struct btOverlapFilterCallback;
 
 namespace engine {
+class Collider;
+class Joint;
+class Rigidbody;
 class Scene;
-class Transform;
 }  // namespace engine
 
 namespace engine::physics_detail {
 
-inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
-
 struct BodyState;
 struct ColliderState;
+struct Handle;
 struct JointState;
-
-// The user pointer of every Bullet collision object we own.
-struct Handle {
-  enum Kind : uint8_t { Body, Static, Trigger } kind = Static;
-  BodyState* body = nullptr;          // Body; a trigger that follows a body
-  ColliderState* collider = nullptr;  // Static and Trigger objects: their collider
-  int layer = 0;
-  bool dynamic = false;  // a non-kinematic body (or a trigger following one)
-  const PhysicMaterial* material = nullptr;
-};
-
-// Everything that decides a collider's Bullet shape; a change rebuilds it.
-struct ShapeKey {
-  Collider::Kind kind = Collider::Kind::Box;
-  Vector3 center{0.0f};
-  Vector3 size{0.0f};
-  float radius = 0.0f;
-  float height = 0.0f;
-  int direction = 1;
-  Vector3 scale{1.0f};
-  uint64_t meshVersion = 0;
-  bool isTrigger = false;
-  bool convex = false;  // a mesh on a moving dynamic body uses its hull
-  bool operator==(const ShapeKey&) const = default;
-};
-
-struct ColliderState {
-  Collider* collider = nullptr;
-  Transform* t = nullptr;  // the collider's transform (fixed for its life)
-  uint32_t id = 0;
-  BodyState* owner = nullptr;  // null: static geometry
-  bool ownerDirty = true;      // owner must be looked up again
-  bool hasKey = false;
-  ShapeKey key;
-  PhysicMaterial material;
-  std::unique_ptr<btCollisionShape> shape;
-  std::vector<btScalar> meshVerts;
-  std::vector<int> meshTris;
-  std::unique_ptr<btTriangleIndexVertexArray> meshData;
-  float volume = 0.0f;
-  // Static geometry and triggers have an object of their own.
-  std::unique_ptr<btCollisionObject> object;
-  Handle handle;
-  bool inWorld = false;
-  bool attached = false;  // placed with its current owner
-  // Pose relative to the owner's body frame (compound child or following trigger).
-  btTransform local = btTransform::getIdentity();
-  uint64_t version = 0;  // transform version last synced
-  bool clean = false;    // scratch: version was current before a pass of our own writes
-  // Whether the objects that get this collider's events carry any component that could react
-  // (cached until components are added or removed anywhere).
-  uint64_t receiverStamp = 0;
-  bool receivers = false;
-};
-
-struct BodyState {
-  Rigidbody* rb = nullptr;
-  Transform* t = nullptr;
-  Handle handle;
-  std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btEmptyShape> empty;
-  std::vector<ColliderState*> colliders;  // solid shapes of the body
-  std::vector<ColliderState*> triggers;   // trigger volumes riding on the body
-  std::vector<JointState*> joints;        // joints attached to either side
-  bool dirty = true;                      // shape or mass must be rebuilt
-  bool inWorld = false;
-  // Offset of the body frame (the centre of mass) from the object's origin, in the object's
-  // rotation frame and world units.
-  Vector3 comOffset{0.0f};
-  bool comOverride = false;
-  Vector3 comLocal{0.0f};
-  // Level-data fields as last applied.
-  float mass = -1.0f;
-  bool kinematic = false;
-  bool gravity = true;
-  int lockMask = -1;
-  CollisionDetectionMode ccdMode = CollisionDetectionMode::Discrete;
-  float minExtent = 0.0f;
-  // Pending until the next step begins.
-  Vector3 force{0.0f}, torque{0.0f}, dv{0.0f}, dw{0.0f};
-  bool hasMovePos = false, hasMoveRot = false;
-  Vector3 movePos{0.0f};
-  Quaternion moveRot{1.0f, 0.0f, 0.0f, 0.0f};
-  // Velocity before the step (the approach speed events report).
-  Vector3 preVelocity{0.0f};
-  // Velocities written before the Bullet body exists.
-  Vector3 velocity{0.0f}, angular{0.0f};
-  uint64_t version = 0;
-  int depth = 0;
-  bool moved = false;  // a kinematic body glided this step
-  bool clean = false;  // scratch: version was current before a pass of our own writes
-  // Interpolation (Rigidbody::interpolation): the poses after the last two steps, local to
-  // interpParent, and the blended pose the transform shows between steps.
-  bool interpInit = false;
-  bool interpShown = false;  // the transform shows a blend, not the simulated pose
-  bool carried = false;      // a parent moved it while shown: the history survives the teleport
-  Transform* interpParent = nullptr;
-  Vector3 prevPos{0.0f}, currPos{0.0f}, shownPos{0.0f};
-  Quaternion prevRot{1.0f, 0.0f, 0.0f, 0.0f}, currRot{1.0f, 0.0f, 0.0f, 0.0f}, shownRot{1.0f, 0.0f, 0.0f, 0.0f};
-};
-
-using JointSig = std::array<float, 24>;
-
-struct JointState {
-  enum Type : uint8_t { Fixed, Hinge, Character, Spring } type = Fixed;
-  Joint* joint = nullptr;
-  std::unique_ptr<btTypedConstraint> constraint;
-  BodyState* a = nullptr;
-  BodyState* b = nullptr;
-  bool dirty = true;
-  JointSig signature{};  // fields as last built
-  Rigidbody* builtConnected = nullptr;
-  std::weak_ptr<LifeToken> connectedToken;
-  btTransform frameA = btTransform::getIdentity();  // frames as built, kept for angle()
-  btTransform frameB = btTransform::getIdentity();
-  // The connected side's frame from the first build, so rebuilding a body does not move the
-  // joint's rest pose.
-  bool haveRest = false;
-  btTransform restB = btTransform::getIdentity();
-};
+struct RetiredMesh;
 
 struct RawContact {
   Vector3 point;
@@ -211,8 +103,6 @@ class PhysicsWorld {
 
   btDiscreteDynamicsWorld* world() { return world_.get(); }
   Rigidbody* OwnerOf(const Collider* c);
-  // The collider behind a Bullet object (and compound child index).
-  static ColliderState* ResolveCollider(const btCollisionObject* obj, int childIndex);
   Vector3 gravity() const { return gravity_; }
   void SetGravity(const Vector3& g);
 
@@ -222,8 +112,8 @@ class PhysicsWorld {
   void RefreshAllPairs();
 
   // Counts for tests: Bullet objects in the world and tracked contact pairs.
-  int objectCount() const { return world_ ? world_->getNumCollisionObjects() : 0; }
-  int constraintCount() const { return world_ ? world_->getNumConstraints() : 0; }
+  int objectCount() const;
+  int constraintCount() const;
   size_t pairCount() const { return pairs_.size(); }
 
   // Events for one record (used by Step and by removal).
@@ -231,31 +121,45 @@ class PhysicsWorld {
   void Deliver(const PairRecord& rec, Phase phase);
 
   static void SetObjectPose(BodyState& b, const Vector3& pos, const Quaternion& rot, bool teleport);
-  static btTransform BodyFrame(const BodyState& b);
 
  private:
   PhysicsWorld();
+  ~PhysicsWorld();
   void OnSceneUnloading(Scene* scene);
+
+  // Colliders (world_colliders.cpp).
   void ResolveOwner(ColliderState& c);
   void Attach(ColliderState& c, BodyState* owner);
   void Detach(ColliderState& c);
-  bool UpdateShape(ColliderState& c);  // true when the shape changed
-  void RebuildBody(BodyState& b);
-  void AddBodyToWorld(BodyState& b);
-  void RemoveBodyFromWorld(BodyState& b);
-  void ApplySettings(BodyState& b, bool force);
+  void SyncColliders();
   void SyncStatic(ColliderState& c);
   void PlaceStandalone(ColliderState& c);
   void RemoveStandalone(ColliderState& c);
   void WakeAround(const btCollisionObject* obj);
+  // Shapes (world_shapes.cpp).
+  bool UpdateShape(ColliderState& c);  // true when the shape changed
+  // The body's collision shape from its colliders' (the one collider's own, a compound or an
+  // empty one); sets the centre of mass (the body frame) and the colliders' poses in that frame.
+  btCollisionShape* AssembleShape(BodyState& b);
+  // Bodies (world_bodies.cpp).
+  void RebuildBody(BodyState& b);
+  void AddBodyToWorld(BodyState& b);
+  void RemoveBodyFromWorld(BodyState& b);
+  void ApplySettings(BodyState& b, bool force);
+  void SyncBodies();
+  void SortBodies();
+  // Joints (world_joints.cpp).
   void RemoveConstraint(JointState& j);
   void BuildJoint(JointState& j);
-  static JointSig JointSignature(const JointState& j);
-  void ApplySpring(JointState& j, float dt);
+  void SyncJoints();
+  void ApplySprings();
+  static void ApplySpring(JointState& j);
+  void RemoveBrokenJoints();
+  // Contacts (world_contacts.cpp).
   void DropPairsOf(ColliderState* c, bool deliverExit);
   void CollectContacts();
   void DispatchEvents();
-  void SortBodies();
+  // Step and interpolation (world_step.cpp).
   void SyncInNow();
   static bool Untouched(const BodyState& b);
   static void ResetHistory(BodyState& b);
@@ -288,11 +192,6 @@ class PhysicsWorld {
   float shownAlpha_ = 0.0f;  // the blend factor shown this frame
 
   // Freed at the end of the next SyncIn, once nothing in Bullet points at them any more.
-  struct RetiredMesh {
-    std::unique_ptr<btTriangleIndexVertexArray> data;
-    std::vector<btScalar> verts;
-    std::vector<int> tris;
-  };
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes_;
   std::vector<RetiredMesh> retiredMeshes_;
   std::vector<std::unique_ptr<ColliderState>> retiredColliders_;

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -12,21 +13,16 @@
 
 namespace engine {
 
-namespace {
-std::vector<Camera*>& List() {
-  static std::vector<Camera*> list;
-  return list;
-}
-}  // namespace
+using Enabled = EnabledList<Camera>;
 
-void Camera::OnEnable() { List().push_back(this); }
-void Camera::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
-const std::vector<Camera*>& Camera::allCameras() { return List(); }
+void Camera::OnEnable() { Enabled::Add(this); }
+void Camera::OnDisable() { Enabled::Remove(this); }
+const std::vector<Camera*>& Camera::allCameras() { return Enabled::All(); }
 
 Camera* Camera::main() {
-  for (Camera* c : List())
+  for (Camera* c : Enabled::All())
     if (c->gameObject()->CompareTag("MainCamera")) return c;
-  return List().empty() ? nullptr : List().front();
+  return Enabled::First();
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 
 namespace engine {
 
-namespace {
-std::vector<Light*>& List() {
-  static std::vector<Light*> list;
-  return list;
-}
-}  // namespace
+using Enabled = EnabledList<Light>;
 
-void Light::OnEnable() { List().push_back(this); }
-void Light::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
-Light* Light::main() { return List().empty() ? nullptr : List().front(); }
+void Light::OnEnable() { Enabled::Add(this); }
+void Light::OnDisable() { Enabled::Remove(this); }
+Light* Light::main() { return Enabled::First(); }
 Vector3 Light::direction() const { return Normalized(transform()->forward()); }
 
 SB_REGISTER_COMPONENT(Light, Component) {

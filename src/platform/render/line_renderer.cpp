@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 
 namespace engine {
 
-namespace {
-std::vector<LineRenderer*>& List() {
-  static std::vector<LineRenderer*> list;
-  return list;
-}
-}  // namespace
+using Enabled = EnabledList<LineRenderer>;
 
-void LineRenderer::OnEnable() { List().push_back(this); }
-void LineRenderer::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
-const std::vector<LineRenderer*>& LineRenderer::All() { return List(); }
+void LineRenderer::OnEnable() { Enabled::Add(this); }
+void LineRenderer::OnDisable() { Enabled::Remove(this); }
+const std::vector<LineRenderer*>& LineRenderer::All() { return Enabled::All(); }
 
 void LineRenderer::SetPosition(int index, const Vector3& p) {
   if (index >= 0 && index < positionCount()) positions[index] = p;

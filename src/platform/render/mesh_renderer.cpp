@@ -4,18 +4,15 @@
 
 #include "platform/data/registry.h"
 
+#include "platform/core/enabled_list.h"
+
 namespace engine {
 
-namespace {
-std::vector<MeshRenderer*>& List() {
-  static std::vector<MeshRenderer*> list;
-  return list;
-}
-}  // namespace
+using Enabled = EnabledList<MeshRenderer>;
 
-void MeshRenderer::OnEnable() { List().push_back(this); }
-void MeshRenderer::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
-const std::vector<MeshRenderer*>& MeshRenderer::All() { return List(); }
+void MeshRenderer::OnEnable() { Enabled::Add(this); }
+void MeshRenderer::OnDisable() { Enabled::Remove(this); }
+const std::vector<MeshRenderer*>& MeshRenderer::All() { return Enabled::All(); }
 
 SB_REGISTER_COMPONENT(MeshRenderer, Component) {
   t.Field("mesh", &MeshRenderer::mesh);

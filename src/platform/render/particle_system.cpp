@@ -7,19 +7,18 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/core/enabled_list.h"
 #include "platform/data/registry.h"
 
 namespace engine {
 
+using Enabled = EnabledList<ParticleSystem>;
+
 namespace {
-std::vector<ParticleSystem*>& List() {
-  static std::vector<ParticleSystem*> list;
-  return list;
-}
 uint32_t g_seed = 1;
 }  // namespace
 
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return List(); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return Enabled::All(); }
 
 void ParticleSystem::Awake() {
   // Each system draws its own numbers so that effects never shift the game's random sequence.
@@ -27,8 +26,8 @@ void ParticleSystem::Awake() {
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnEnable() { List().push_back(this); }
-void ParticleSystem::OnDisable() { List().erase(std::remove(List().begin(), List().end(), this), List().end()); }
+void ParticleSystem::OnEnable() { Enabled::Add(this); }
+void ParticleSystem::OnDisable() { Enabled::Remove(this); }
 
 void ParticleSystem::Restart() {
   time_ = 0.0f;

@@ -46,7 +46,7 @@ class AudioClipTest : public testing::Test {
     Log::RemoveListener(token);
     World::Get().Shutdown();
     AudioSystem::Get().CloseDevice();
-    Application::isHeadless = false;
+    AudioSystem::Get().SelectBackend(AudioBackend::Device);
     AudioListener::pause = false;
     Application::SetDataPath(oldDataPath);
     Assets::ClearCaches();
@@ -193,7 +193,7 @@ TEST_F(AudioClipTest, AMissingClipLogsOnceAndPlaysSilence) {
 
 TEST_F(AudioClipTest, LevelDataSetsEverySourceAndFilterField) {
   audiotest::WriteTone(data + "/Resources/Sounds/Beep.wav", 440.0, 0.2);
-  Application::isHeadless = true;
+  AudioSystem::Get().SelectBackend(AudioBackend::Null);
   std::string err;
   std::string scene = R"({"objects":[{"name":"Music","components":[
       {"type":"AudioSource","clip":"Sounds/Beep","volume":0.7,"pitch":1.1,"loop":true,"playOnAwake":false,
@@ -220,7 +220,7 @@ TEST_F(AudioClipTest, LevelDataSetsEverySourceAndFilterField) {
 }
 
 TEST_F(AudioClipTest, HeadlessSourcesKeepTimeWithoutADevice) {
-  Application::isHeadless = true;
+  AudioSystem::Get().SelectBackend(AudioBackend::Null);
   audiotest::WriteTone(data + "/Resources/Sounds/Beep.wav", 440.0, 0.2);
   std::string err;
   auto clip = AudioClip::Load("Sounds/Beep", err);
@@ -274,7 +274,7 @@ TEST_F(AudioClipTest, HeadlessSourcesKeepTimeWithoutADevice) {
 }
 
 TEST_F(AudioClipTest, DisablingOrDestroyingASourceStopsIt) {
-  Application::isHeadless = true;
+  AudioSystem::Get().SelectBackend(AudioBackend::Null);
   audiotest::WriteTone(data + "/Resources/Sounds/Beep.wav", 440.0, 1.0);
   std::string err;
   GameObject* go = GameObject::Create("Speaker");

@@ -27,7 +27,7 @@ namespace {
 class AudioOutputTest : public testing::Test {
  protected:
   void SetUp() override {
-    Application::isHeadless = false;
+    AudioSystem::Get().SelectBackend(AudioBackend::Device);
     World::Get().ResetToEmptyScene();
     Time::Reset();
     AudioListener::volume = 1.0f;

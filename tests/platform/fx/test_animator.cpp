@@ -12,6 +12,7 @@
 #include "platform/data/load_context.h"
 #include "platform/data/registry.h"
 #include "platform/fx/animator.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 using Json = nlohmann::json;
@@ -84,9 +85,10 @@ const char* kController = R"({
   ]
 })";
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     World::Get().ResetToEmptyScene();
     Time::Reset();
     rig = GameObject::Create("Rig");
@@ -103,7 +105,10 @@ class AnimatorTest : public ::testing::Test {
     animator = rig->AddComponent<Animator>();
     animator->SetController(c);
   }
-  void TearDown() override { World::Get().Shutdown(); }
+  void TearDown() override {
+    World::Get().Shutdown();
+    sbtest::EngineTest::TearDown();
+  }
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) World::Get().Frame(kDt);
   }

@@ -7,6 +7,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/fx/camera_shaker.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 
@@ -24,9 +25,10 @@ class TestRig : public Component {
   }
 };
 
-class CameraShakerTest : public ::testing::Test {
+class CameraShakerTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     World::Get().ResetToEmptyScene();
     Time::Reset();
     CameraShaker::globalScale = 1.0f;
@@ -43,6 +45,7 @@ class CameraShakerTest : public ::testing::Test {
   void TearDown() override {
     CameraShaker::globalScale = 1.0f;
     World::Get().Shutdown();
+    sbtest::EngineTest::TearDown();
   }
   // Largest per-axis offset (position and rotation) seen over `frames` frames.
   float MaxOffset(int frames) {

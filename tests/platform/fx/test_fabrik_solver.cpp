@@ -5,6 +5,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/fx/fabrik_solver.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 
@@ -13,9 +14,10 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 // A leg: Body -> Hip (2 m up) -> Knee (1 m below) -> Foot (0.6 m below) carrying the solver.
-class FabrikTest : public ::testing::Test {
+class FabrikTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     World::Get().ResetToEmptyScene();
     Time::Reset();
     body = GameObject::Create("Body")->transform();
@@ -28,7 +30,10 @@ class FabrikTest : public ::testing::Test {
     solver->chainLength = 2;
     solver->target = Ref<Transform>(target);
   }
-  void TearDown() override { World::Get().Shutdown(); }
+  void TearDown() override {
+    World::Get().Shutdown();
+    sbtest::EngineTest::TearDown();
+  }
 
   static Transform* Child(Transform* parent, const char* name, Vector3 local) {
     Transform* t = GameObject::Create(name)->transform();

@@ -7,12 +7,14 @@
 #include "platform/input/input.h"
 #include "platform/input/input_devices.h"
 #include "platform/ui/ui_system.h"
+#include "support/engine_fixture.h"
 
 namespace sbtest {
 
-class InputDevicesTest : public ::testing::Test {
+class InputDevicesTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     engine::Application::SetDataPath(SB_DATA_DIR);
     engine::World::Get().ResetToEmptyScene();
     engine::Input::Reset();
@@ -26,6 +28,7 @@ class InputDevicesTest : public ::testing::Test {
     engine::World::Get().Shutdown();
     engine::UISystem::Shutdown();
     engine::Input::Reset();
+    sbtest::EngineTest::TearDown();
   }
   void Frame(float dt = 1.0f / 60.0f) {
     engine::InputDevices::BeginFrame(dt);

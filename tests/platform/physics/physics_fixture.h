@@ -18,6 +18,7 @@
 #include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "support/engine_fixture.h"
 
 namespace physics_test {
 
@@ -59,9 +60,10 @@ struct FixedHook : Component {
   }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     World::Get().Shutdown();
     World::Get().ResetToEmptyScene();
     Time::Reset();
@@ -71,7 +73,10 @@ class PhysicsTest : public ::testing::Test {
     Physics::SetGravity(Vector3(0, -9.81f, 0));
     Physics::queriesHitTriggers = false;
   }
-  void TearDown() override { World::Get().Shutdown(); }
+  void TearDown() override {
+    World::Get().Shutdown();
+    sbtest::EngineTest::TearDown();
+  }
 
   // One frame of exactly one fixed step.
   static void Step(int steps = 1) {

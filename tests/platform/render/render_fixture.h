@@ -22,6 +22,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "support/engine_fixture.h"
 
 namespace engine::testing {
 
@@ -53,12 +54,13 @@ struct Image {
   }
 };
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public sbtest::EngineTest {
  protected:
   static constexpr int kW = 160;
   static constexpr int kH = 120;
 
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     Application::SetDataPath(SB_DATA_DIR);
     std::string error;
     WindowOptions o;
@@ -78,6 +80,7 @@ class RenderTest : public ::testing::Test {
     World::Get().Shutdown();
     QualitySettings::SetQualityLevel(5);
     RenderSettings::Reset();
+    sbtest::EngineTest::TearDown();
   }
 
   Camera* AddCamera(const Vector3& pos, const Vector3& euler = Vector3(0.0f),

@@ -7,17 +7,22 @@
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
 #include "platform/render/particle_system.h"
+#include "support/engine_fixture.h"
 
 namespace engine {
 namespace {
 
-class Particles : public ::testing::Test {
+class Particles : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     World::Get().ResetToEmptyScene();
     Time::Reset();
   }
-  void TearDown() override { World::Get().Shutdown(); }
+  void TearDown() override {
+    World::Get().Shutdown();
+    sbtest::EngineTest::TearDown();
+  }
   ParticleSystem* Make() {
     auto* ps = GameObject::Create("FX")->AddComponent<ParticleSystem>();
     ps->emissionRate = 0;

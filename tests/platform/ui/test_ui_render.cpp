@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_gl.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -16,7 +17,7 @@
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
-#include "offscreen_gl.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 
@@ -24,9 +25,10 @@ namespace {
 
 constexpr int kW = 640, kH = 360;  // a third of the 1920x1080 reference
 
-class UIRender : public ::testing::Test {
+class UIRender : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     ASSERT_TRUE(gl.ok()) << gl.error();
     Application::SetDataPath(SB_DATA_DIR);
     World::Get().ResetToEmptyScene();
@@ -37,6 +39,7 @@ class UIRender : public ::testing::Test {
     World::Get().Shutdown();
     UISystem::Shutdown();
     UIFont::fontFileOverride.clear();
+    sbtest::EngineTest::TearDown();
   }
   // A widget object under the canvas at a reference-unit rectangle (top-left x, y, size).
   GameObject* Widget(const std::string& name, float x, float y, float w, float h) {

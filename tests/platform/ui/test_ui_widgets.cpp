@@ -17,6 +17,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_system.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 
@@ -58,9 +59,10 @@ const char* kScene = R"({"objects": [
   ]}
 ]})";
 
-class UIWidgets : public ::testing::Test {
+class UIWidgets : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     Application::SetDataPath(SB_DATA_DIR);
     Time::Reset();
     Input::Reset();
@@ -76,6 +78,7 @@ class UIWidgets : public ::testing::Test {
     Input::Reset();
     std::string e;
     SceneLoader::InitProjectData(e);  // the project's scene builder again
+    sbtest::EngineTest::TearDown();
   }
   static bool Load(const std::string& text, std::string* err) {
     World::Get().SetSceneBuilder([text](const std::string&, Scene& scene, std::string& e) {

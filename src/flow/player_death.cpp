@@ -1,4 +1,4 @@
-#include "weapons/player_death.h"
+#include "flow/player_death.h"
 
 #include "flow/game_manager.h"
 #include "platform/core/game_object.h"

@@ -11,6 +11,7 @@
 #include "platform/data/assets.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
+#include "support/engine_fixture.h"
 
 using namespace engine;
 
@@ -54,14 +55,18 @@ SB_REGISTER_COMPONENT(Probe, engine::Component) {
 
 namespace {
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     World::Get().Shutdown();
     Time::Reset();
     journal.clear();
   }
-  void TearDown() override { World::Get().Shutdown(); }
+  void TearDown() override {
+    World::Get().Shutdown();
+    sbtest::EngineTest::TearDown();
+  }
 
   static bool Load(const std::string& text, std::string& error) {
     Scene* scene = World::Get().ResetToEmptyScene("Inline");
