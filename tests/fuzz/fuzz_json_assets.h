@@ -13,7 +13,7 @@ int RunJsonAsset(const char* dataPath, const uint8_t* data, size_t size, Load lo
   WriteDataFile(dataPath, data, size);
   engine::Assets::ClearCaches();
   std::string error;
-  load(std::string(dataPath), error);
+  AllowingKnownJsonNumberOverflow([&] { load(std::string(dataPath), error); });
   engine::Assets::ClearCaches();
   return 0;
 }

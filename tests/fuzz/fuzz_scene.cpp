@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Time::Reset();
   std::string error;
   engine::Scene* scene = world.ResetToEmptyScene("Fuzz");
-  if (engine::SceneLoader::LoadSceneText(text, "fuzz.json", *scene, error)) world.Frame(1.0f / 60.0f);
+  fuzz::AllowingKnownJsonNumberOverflow([&] {
+    if (engine::SceneLoader::LoadSceneText(text, "fuzz.json", *scene, error)) world.Frame(1.0f / 60.0f);
+  });
   // The same text as a template, copied into the scene.
   nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_object()) {

@@ -1,6 +1,8 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -135,8 +137,8 @@ std::string VorbisErrorText(int code) {
   }
 }
 
-// One open Vorbis stream. The layout of the first logical stream is the clip's; a chained
-// stream whose later part changes channels or rate ends where that part starts.
+// One open Vorbis stream. Only the first logical stream is ever handed over (see
+// FirstStreamLength); should a later section still change channels or rate, reading ends there.
 class VorbisStream {
  public:
   ~VorbisStream() {
@@ -205,6 +207,37 @@ class VorbisStream {
   long rate_ = 0;
   int64_t frames_ = 0;
 };
+
+// The length of the first logical stream: the bytes up to the page that begins another one
+// (a chained or multiplexed file). A clip plays its first stream only, and libvorbisfile is never
+// handed the later links, whose damaged headers it does not release fully.
+size_t FirstStreamLength(const std::vector<uint8_t>& b) {
+  size_t pos = 0;
+  bool haveFirst = false;
+  uint32_t first = 0;
+  while (pos + 27 <= b.size()) {
+    if (std::memcmp(b.data() + pos, "OggS", 4) != 0) {  // not on a page: find the next one, as the library does
+      static constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S'};
+      auto next = std::search(b.begin() + static_cast<ptrdiff_t>(pos) + 1, b.end(), std::begin(kCapture), std::end(kCapture));
+      if (next == b.end()) break;
+      pos = static_cast<size_t>(next - b.begin());
+      continue;
+    }
+    const uint8_t flags = b[pos + 5];
+    const uint32_t serial = ReadU32(b.data() + pos + 14);
+    const size_t segments = b[pos + 26];
+    if (pos + 27 + segments > b.size()) break;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += b[pos + 27 + i];
+    if (flags & 0x02) {  // beginning of a logical stream
+      if (haveFirst && serial != first) return pos;
+      haveFirst = true;
+      first = serial;
+    }
+    pos += 27 + segments + body;
+  }
+  return b.size();
+}
 
 bool SupportedLayout(int channels, long rate, std::string& error) {
   if (channels < 1 || channels > 2) {
@@ -290,6 +323,7 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, cons
     return c;
   }
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+    bytes.resize(FirstStreamLength(bytes));
     auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     auto stream = std::make_unique<VorbisStream>();
     if (!stream->Open(shared, error) || !SupportedLayout(stream->channels(), stream->rate(), error)) return nullptr;

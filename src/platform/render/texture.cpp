@@ -24,8 +24,12 @@ namespace {
 // past the table when they add up to more than 256. Every DHT segment is checked here first, by
 // walking the file's markers; true when the bytes are not JPEG or every table is sound.
 bool JpegTablesSound(const unsigned char* b, size_t size, std::string& why) {
-  if (size < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;
-  size_t pos = 2;
+  // The reader takes any number of 0xFF fill bytes before the start-of-image marker, as before
+  // every marker.
+  size_t pos = 0;
+  while (pos < size && b[pos] == 0xFF) ++pos;
+  if (pos == 0 || pos >= size || b[pos] != 0xD8) return true;
+  ++pos;
   while (pos + 1 < size) {
     if (b[pos] != 0xFF) {  // entropy-coded data (after a scan header) up to the next marker
       ++pos;
