@@ -1,6 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <fstream>
@@ -208,15 +209,46 @@ class VorbisStream {
   int64_t frames_ = 0;
 };
 
+// The checksum of an Ogg page (CRC-32, polynomial 0x04C11DB7, not reflected, its own field as 0).
+uint32_t OggPageCrc(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
+    crc = (crc << 8) ^ table[((crc >> 24) & 0xFF) ^ byte];
+  }
+  return crc;
+}
+
 // The length of the first logical stream: the bytes up to the page that begins another one
 // (a chained or multiplexed file). A clip plays its first stream only, and libvorbisfile is never
-// handed the later links, whose damaged headers it does not release fully.
+// handed the later links, whose damaged headers it does not release fully. Pages are found as
+// the library finds them: a page whose checksum fails is skipped by looking for the next capture
+// pattern after its first byte.
 size_t FirstStreamLength(const std::vector<uint8_t>& b) {
   size_t pos = 0;
   bool haveFirst = false;
   uint32_t first = 0;
   while (pos + 27 <= b.size()) {
-    if (std::memcmp(b.data() + pos, "OggS", 4) != 0) {  // not on a page: find the next one, as the library does
+    bool page = std::memcmp(b.data() + pos, "OggS", 4) == 0;
+    size_t length = 0;
+    if (page) {
+      const size_t segments = b[pos + 26];
+      length = 27 + segments;
+      if (pos + length <= b.size()) {
+        for (size_t i = 0; i < segments; ++i) length += b[pos + 27 + i];
+      }
+      page = pos + length <= b.size() && OggPageCrc(b.data() + pos, length) == ReadU32(b.data() + pos + 22);
+    }
+    if (!page) {  // not a whole, sound page here: find the next one, as the library does
       static constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S'};
       auto next = std::search(b.begin() + static_cast<ptrdiff_t>(pos) + 1, b.end(), std::begin(kCapture), std::end(kCapture));
       if (next == b.end()) break;
@@ -225,16 +257,12 @@ size_t FirstStreamLength(const std::vector<uint8_t>& b) {
     }
     const uint8_t flags = b[pos + 5];
     const uint32_t serial = ReadU32(b.data() + pos + 14);
-    const size_t segments = b[pos + 26];
-    if (pos + 27 + segments > b.size()) break;
-    size_t body = 0;
-    for (size_t i = 0; i < segments; ++i) body += b[pos + 27 + i];
     if (flags & 0x02) {  // beginning of a logical stream
       if (haveFirst && serial != first) return pos;
       haveFirst = true;
       first = serial;
     }
-    pos += 27 + segments + body;
+    pos += length;
   }
   return b.size();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -73,6 +74,29 @@ bool JpegTablesSound(const unsigned char* b, size_t size, std::string& why) {
   return true;
 }
 
+// stb_image copies an empty IDAT chunk that comes before any data into a buffer it has not made
+// yet (memcpy to null, undefined even for no bytes). Empty IDAT chunks hold nothing, so a copy of
+// the file without them reads the same; an empty result means there was none to leave out.
+std::vector<unsigned char> PngWithoutEmptyData(const unsigned char* b, size_t size) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(b, kSignature, 8) != 0) return {};
+  std::vector<unsigned char> out;
+  size_t pos = 8, copied = 0;
+  while (pos + 12 <= size) {
+    const size_t length = (static_cast<size_t>(b[pos]) << 24) | (static_cast<size_t>(b[pos + 1]) << 16) |
+                          (static_cast<size_t>(b[pos + 2]) << 8) | b[pos + 3];
+    if (length == 0 && std::memcmp(b + pos + 4, "IDAT", 4) == 0) {
+      out.insert(out.end(), b + copied, b + pos);
+      copied = pos + 12;
+    }
+    if (length > size - pos - 12) break;
+    pos += 12 + length;
+  }
+  if (copied == 0) return {};
+  out.insert(out.end(), b + copied, b + size);
+  return out;
+}
+
 }  // namespace
 
 bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string& label, int& width, int& height,
@@ -81,6 +105,11 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
   if (size == 0 || size > static_cast<size_t>(INT_MAX)) {
     error = "cannot read image \"" + label + "\": " + (size == 0 ? "empty file" : "file too large");
     return false;
+  }
+  const std::vector<unsigned char> png = PngWithoutEmptyData(bytes, size);
+  if (!png.empty()) {
+    bytes = png.data();
+    size = png.size();
   }
   const int len = static_cast<int>(size);
   if (std::string why; !JpegTablesSound(bytes, size, why)) {
