@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 
@@ -30,16 +31,16 @@ class BenchLink : public Component {
 }  // namespace
 
 SB_REGISTER_COMPONENT(BenchMover, engine::Component) {
-  t.Field("speed", &BenchMover::speed);
-  t.Field("offset", &BenchMover::offset);
+  SB_FIELD(speed);
+  SB_FIELD(offset);
 }
 SB_REGISTER_COMPONENT(BenchCounter, engine::Component) {
-  t.Field("count", &BenchCounter::count);
-  t.Field("label", &BenchCounter::label);
+  SB_FIELD(count);
+  SB_FIELD(label);
 }
 SB_REGISTER_COMPONENT(BenchLink, engine::Component) {
-  t.Field("target", &BenchLink::target);
-  t.Field("armed", &BenchLink::armed);
+  SB_FIELD(target);
+  SB_FIELD(armed);
 }
 
 namespace {

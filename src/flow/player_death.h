@@ -1,10 +1,9 @@
 #pragma once
-// Ends the level by the player's death on behalf of a weapon hit.
+// The one entry for "the player died now": enemy bullets, kill volumes and anything else that
+// ends the run outright call this.
 namespace game {
 
-// Calls the game manager's PlayerDied when the level-end operations are in the build; until then
-// it applies the state that death leaves behind (death screen shown, playerDead set, playing
-// cleared). Does nothing without a game manager.
+// GameManager.PlayerDied on the level's manager; nothing without one (a bare test scene).
 void EndRunByPlayerDeath();
 
 }  // namespace game

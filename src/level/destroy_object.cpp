@@ -10,8 +10,8 @@ void DestroyObject::Start() { Invoke("DestroySelf", time); }
 void DestroyObject::DestroySelf() { engine::Destroy(gameObject()); }
 
 SB_REGISTER_COMPONENT(DestroyObject, engine::Component) {
-  t.Field("time", &DestroyObject::time);
-  t.Method("DestroySelf", &DestroyObject::DestroySelf);
+  SB_FIELD(time);
+  SB_METHOD(DestroySelf);
 }
 
 }  // namespace game

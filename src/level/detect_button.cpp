@@ -42,6 +42,6 @@ void DetectButton::Update() {
   }
 }
 
-SB_REGISTER_COMPONENT(DetectButton, engine::Component) { t.Field("whatIsButton", &DetectButton::whatIsButton); }
+SB_REGISTER_COMPONENT(DetectButton, engine::Component) { SB_FIELD(whatIsButton); }
 
 }  // namespace game

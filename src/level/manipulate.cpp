@@ -4,6 +4,6 @@
 
 namespace game {
 
-SB_REGISTER_COMPONENT(Manipulate, engine::Component) { t.Method("Activate", &Manipulate::Activate); }
+SB_REGISTER_COMPONENT(Manipulate, engine::Component) { SB_METHOD(Activate); }
 
 }  // namespace game

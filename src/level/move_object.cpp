@@ -33,14 +33,14 @@ void MoveObject::Update() {
 }
 
 SB_REGISTER_COMPONENT(MoveObject, Manipulate) {
-  t.Field("offset", &MoveObject::offset);
-  t.Field("speed", &MoveObject::speed);
-  t.Field("magnitude", &MoveObject::magnitude);
-  t.Field("roughness", &MoveObject::roughness);
-  t.Field("inT", &MoveObject::inT);
-  t.Field("outT", &MoveObject::outT);
-  t.Field("autoPlay", &MoveObject::autoPlay);
-  t.Method("Activate", &MoveObject::Activate);
+  SB_FIELD(offset);
+  SB_FIELD(speed);
+  SB_FIELD(magnitude);
+  SB_FIELD(roughness);
+  SB_FIELD(inT);
+  SB_FIELD(outT);
+  SB_FIELD(autoPlay);
+  SB_METHOD(Activate);
 }
 
 }  // namespace game

@@ -25,9 +25,9 @@ void MyButton::Update() {
 }
 
 SB_REGISTER_COMPONENT(MyButton, engine::Component) {
-  t.Field("manipulations", &MyButton::manipulations);
-  t.Field("topButton", &MyButton::topButton);
-  t.Method("ActivateButton", &MyButton::ActivateButton);
+  SB_FIELD(manipulations);
+  SB_FIELD(topButton);
+  SB_METHOD(ActivateButton);
 }
 
 }  // namespace game

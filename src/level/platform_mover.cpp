@@ -17,8 +17,8 @@ void PlatformMover::FixedUpdate() {
 }
 
 SB_REGISTER_COMPONENT(PlatformMover, engine::Component) {
-  t.Field("travel", &PlatformMover::travel);
-  t.Field("speed", &PlatformMover::speed);
+  SB_FIELD(travel);
+  SB_FIELD(speed);
 }
 
 }  // namespace game

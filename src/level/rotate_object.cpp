@@ -29,13 +29,13 @@ void RotateObject::Update() {
 }
 
 SB_REGISTER_COMPONENT(RotateObject, Manipulate) {
-  t.Field("offsetRotation", &RotateObject::offsetRotation);
-  t.Field("speed", &RotateObject::speed);
-  t.Field("magnitude", &RotateObject::magnitude);
-  t.Field("roughness", &RotateObject::roughness);
-  t.Field("inT", &RotateObject::inT);
-  t.Field("outT", &RotateObject::outT);
-  t.Method("Activate", &RotateObject::Activate);
+  SB_FIELD(offsetRotation);
+  SB_FIELD(speed);
+  SB_FIELD(magnitude);
+  SB_FIELD(roughness);
+  SB_FIELD(inT);
+  SB_FIELD(outT);
+  SB_METHOD(Activate);
 }
 
 }  // namespace game

@@ -13,10 +13,10 @@ void SpawnAction::Active() {
 }
 
 SB_REGISTER_COMPONENT(SpawnAction, Manipulate) {
-  t.Field("enemies", &SpawnAction::enemies);
-  t.Field("delay", &SpawnAction::delay);
-  t.Method("Activate", &SpawnAction::Activate);
-  t.Method("Active", &SpawnAction::Active);
+  SB_FIELD(enemies);
+  SB_FIELD(delay);
+  SB_METHOD(Activate);
+  SB_METHOD(Active);
 }
 
 }  // namespace game

@@ -20,6 +20,6 @@ void SpawnOnTrigger::OnTriggerEnter(engine::Collider* other) {
     if (engine::GameObject* go = o.get()) go->SetActive(true);
 }
 
-SB_REGISTER_COMPONENT(SpawnOnTrigger, engine::Component) { t.Field("toSpawn", &SpawnOnTrigger::toSpawn); }
+SB_REGISTER_COMPONENT(SpawnOnTrigger, engine::Component) { SB_FIELD(toSpawn); }
 
 }  // namespace game

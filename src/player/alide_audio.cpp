@@ -27,9 +27,9 @@ void AlideAudio::PlayStartSlide() {
 }
 
 SB_REGISTER_COMPONENT(AlideAudio, engine::Component) {
-  t.Field("player", &AlideAudio::player);
-  t.Field("startSlideSfx", &AlideAudio::startSlideSfx);
-  t.Method("PlayStartSlide", &AlideAudio::PlayStartSlide);
+  SB_FIELD(player);
+  SB_FIELD(startSlideSfx);
+  SB_METHOD(PlayStartSlide);
 }
 
 }  // namespace game

@@ -65,13 +65,13 @@ void MoveCamera::LateUpdate() {
 }
 
 SB_REGISTER_COMPONENT(MoveCamera, engine::Component) {
-  t.Field("player", &MoveCamera::player);
-  t.Field("offset", &MoveCamera::offset);
-  t.Field("desyncOffset", &MoveCamera::desyncOffset);
-  t.Field("playerInput", &MoveCamera::playerInput);
-  t.Field("cinematic", &MoveCamera::cinematic);
-  t.Field("mainCam", &MoveCamera::mainCam);
-  t.Method("UpdateFov", &MoveCamera::UpdateFov);
+  SB_FIELD(player);
+  SB_FIELD(offset);
+  SB_FIELD(desyncOffset);
+  SB_FIELD(playerInput);
+  SB_FIELD(cinematic);
+  SB_FIELD(mainCam);
+  SB_METHOD(UpdateFov);
 }
 
 }  // namespace game

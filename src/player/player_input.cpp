@@ -100,10 +100,10 @@ void PlayerInput::StopCinematic(float newX) {
 }
 
 SB_REGISTER_COMPONENT(PlayerInput, engine::Component) {
-  t.Field("active", &PlayerInput::active);
-  t.Method("UpdateSensitivity", &PlayerInput::UpdateSensitivity);
-  t.Method("StopCinematic", &PlayerInput::StopCinematic);
-  t.Method("SetMouseOffset", &PlayerInput::SetMouseOffset);
+  SB_FIELD(active);
+  SB_METHOD(UpdateSensitivity);
+  SB_METHOD(StopCinematic);
+  SB_METHOD(SetMouseOffset);
 }
 
 }  // namespace game

@@ -383,21 +383,21 @@ Vector3 PlayerMovement::HitPoint() const {
 }
 
 SB_REGISTER_COMPONENT(PlayerMovement, engine::Component) {
-  t.Field("playerCam", &PlayerMovement::playerCam);
-  t.Field("orientation", &PlayerMovement::orientation);
-  t.Field("whatIsGround", &PlayerMovement::whatIsGround);
-  t.Field("whatIsHittable", &PlayerMovement::whatIsHittable);
-  t.Field("playerJumpSmokeFx", &PlayerMovement::playerJumpSmokeFx);
-  t.Field("playerSmokeFx", &PlayerMovement::playerSmokeFx);
-  t.Field("footstepFx", &PlayerMovement::footstepFx);
-  t.Field("slideAudio", &PlayerMovement::slideAudio);
-  t.Field("ps", &PlayerMovement::ps);
-  t.Field("dead", &PlayerMovement::dead);
-  t.Field("exploded", &PlayerMovement::exploded);
-  t.Field("grounded", &PlayerMovement::grounded);
-  t.Method("Jump", &PlayerMovement::Jump);
-  t.Method("StartCrouch", &PlayerMovement::StartCrouch);
-  t.Method("StopCrouch", &PlayerMovement::StopCrouch);
+  SB_FIELD(playerCam);
+  SB_FIELD(orientation);
+  SB_FIELD(whatIsGround);
+  SB_FIELD(whatIsHittable);
+  SB_FIELD(playerJumpSmokeFx);
+  SB_FIELD(playerSmokeFx);
+  SB_FIELD(footstepFx);
+  SB_FIELD(slideAudio);
+  SB_FIELD(ps);
+  SB_FIELD(dead);
+  SB_FIELD(exploded);
+  SB_FIELD(grounded);
+  SB_METHOD(Jump);
+  SB_METHOD(StartCrouch);
+  SB_METHOD(StopCrouch);
 }
 
 }  // namespace game

@@ -22,8 +22,8 @@ void Crosshair::ChangeCrosshair(CrosshairMode mode) {
 }
 
 SB_REGISTER_COMPONENT(Crosshair, engine::Component) {
-  t.Field("crosshair", &Crosshair::crosshair);
-  t.Field("button", &Crosshair::button);
+  SB_FIELD(crosshair);
+  SB_FIELD(button);
   t.Method("ChangeCrosshair", &Crosshair::ChangeCrosshairByIndex);
 }
 

@@ -127,7 +127,8 @@ void Gun::Reload(float time, int spinAmount) {
   reloadProgress_ = 0.0f;
   reloadRotation_ = 0.0f;
   if (spinAmount <= 0) spinAmount = engine::Mathf::RoundToInt(time * 3.0f);
-  desiredReloadRotation_ = static_cast<float>(spinAmount * -360);
+  // In float: a spin count from data can be any int, and int * 360 would overflow.
+  desiredReloadRotation_ = static_cast<float>(spinAmount) * -360.0f;
   reloadPosOffset_ = 0.45f;
   std::ostringstream line;
   line << "rel time on gun: " << time;
@@ -140,10 +141,11 @@ void Gun::ChangeWeapon() {
 }
 
 SB_REGISTER_COMPONENT(Gun, engine::Component) {
-  t.Field("currentGunDragMultiplier", &Gun::currentGunDragMultiplier);
-  t.Method("SpawnGun", &Gun::SpawnGun);
-  t.Method("Shoot", &Gun::Shoot);
-  t.Method("ChangeWeapon", &Gun::ChangeWeapon);
+  SB_FIELD(currentGunDragMultiplier);
+  SB_METHOD(SpawnGun);
+  SB_METHOD(Shoot);
+  SB_METHOD(ChangeWeapon);
+  SB_METHOD(Reload);  // Reload(time, spinAmount): "args": [1.5, 2] from UI bindings and animation events
 }
 
 }  // namespace game

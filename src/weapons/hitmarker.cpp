@@ -32,9 +32,9 @@ void Hitmarker::UpSpeed() { speed_ = 25.0f; }
 void Hitmarker::DelayRemove() { desiredScale_ = engine::Vector3(0.0f); }
 
 SB_REGISTER_COMPONENT(Hitmarker, engine::Component) {
-  t.Method("StartHitmarker", &Hitmarker::StartHitmarker);
-  t.Method("UpSpeed", &Hitmarker::UpSpeed);
-  t.Method("DelayRemove", &Hitmarker::DelayRemove);
+  SB_METHOD(StartHitmarker);
+  SB_METHOD(UpSpeed);
+  SB_METHOD(DelayRemove);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The hit marker: a graphic that pops up to full size for a moment when a
-// melee or thrown-sword hit lands, then shrinks away, with a camera shake.
+// melee or thrown-sword hit lands or the player's bullet takes an enemy, then
+// shrinks away, with a camera shake.
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"

@@ -23,9 +23,9 @@ void PlayerPowers::FireGun() {
 }
 
 SB_REGISTER_COMPONENT(PlayerPowers, engine::Component) {
-  t.Field("gun", &PlayerPowers::gun);
-  t.Field("weapon", &PlayerPowers::weapon);
-  t.Method("FireGun", &PlayerPowers::FireGun);
+  SB_FIELD(gun);
+  SB_FIELD(weapon);
+  SB_METHOD(FireGun);
 }
 
 }  // namespace game

@@ -18,7 +18,12 @@ bool Weapon::Shoot(const Vector3& hitPoint) {
   const Vector3 direction = engine::Normalized(hitPoint - origin);
   const engine::Quaternion none(1.0f, 0.0f, 0.0f, 0.0f);
 
-  if (muzzle) engine::Instantiate(muzzle, origin, none);
+  // The flash rides on the barrel, so it stays at the tip while the gun kicks back this very
+  // frame; a gun whose tip is hidden leaves it in the world where the shot left.
+  if (muzzle) {
+    if (tip && tip->gameObject()->activeInHierarchy()) engine::Instantiate(muzzle, tip);
+    else engine::Instantiate(muzzle, origin, none);
+  }
   if (bullet) {
     if (engine::GameObject* shot = engine::Instantiate(bullet, origin, none)) {
       if (auto* body = shot->GetComponentInChildren<engine::Rigidbody>())
@@ -35,12 +40,12 @@ bool Weapon::Shoot(const Vector3& hitPoint) {
 void Weapon::GetReady() { readyToShoot_ = true; }
 
 SB_REGISTER_COMPONENT(Weapon, engine::Component) {
-  t.Field("bullet", &Weapon::bullet);
-  t.Field("muzzle", &Weapon::muzzle);
-  t.Field("gunTip", &Weapon::gunTip);
-  t.Field("force", &Weapon::force);
-  t.Field("cooldown", &Weapon::cooldown);
-  t.Method("GetReady", &Weapon::GetReady);
+  SB_FIELD(bullet);
+  SB_FIELD(muzzle);
+  SB_FIELD(gunTip);
+  SB_FIELD(force);
+  SB_FIELD(cooldown);
+  SB_METHOD(GetReady);
 }
 
 }  // namespace game

@@ -75,10 +75,15 @@ TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
 }
 
 TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
+  // The stored preferences are part of what a run starts from: both runs start from none (the
+  // first start of a game creates its save record and says so in the log).
+  const fs::path prefs = fs::temp_directory_path() / "sb_cli_seed_prefs";
   const std::string args = "--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 300 --seed 7 --input " +
                            std::string(SB_DATA_DIR) + "/../tests/scripts/jump_and_strafe.txt --print Player --print CameraRig --prefs " +
-                           (fs::temp_directory_path() / "sb_cli_prefs").string();
+                           prefs.string();
+  fs::remove_all(prefs);
   GameRun first = RunGame(args);
+  fs::remove_all(prefs);
   GameRun second = RunGame(args);
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;
@@ -106,6 +111,8 @@ TEST(CommandLine, BadNumbersAndAFolderAsInputAreRefusedWithAReason) {
       {base + "--frames 5 --seed 1e300", "--seed expects"},
       {base + "--frames 5 --seed -1", "--seed expects"},
       {base + "--frames 5 --seed 4294967296", "--seed expects"},
+      {base + "--frames 5 --speed nan", "--speed expects"},
+      {base + "--frames 5 --speed 0", "--speed expects"},
       {base + "--frames 5 --input " + dir + "/scenes", "is a folder"},
   };
   for (const Case& c : cases) {
@@ -118,4 +125,22 @@ TEST(CommandLine, BadNumbersAndAFolderAsInputAreRefusedWithAReason) {
   // The largest seed is still a seed.
   GameRun r = RunGame(base + "--frames 2 --seed 4294967295");
   EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
+  struct Case {
+    const char* script;
+    bool level1;  // Level1 has the targets, Level0 none
+  } cases[] = {{"menu_keys_to_level1.txt", true}, {"menu_pad_to_level0.txt", false}};
+  for (const Case& c : cases) {
+    GameRun r = testsupport::RunGame(
+        {"--data", SB_DATA_DIR, "--headless", "--scene", "Menu", "--frames", "40", "--input",
+         std::string(SB_DATA_DIR) + "/../tests/scripts/" + c.script, "--print", "Player", "--print", "Target Right",
+         "--prefs", (fs::temp_directory_path() / "sb_cli_prefs").string()},
+        true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(r.printed.size(), 2u) << r.out;
+    EXPECT_TRUE(r.printed[0].contains("position")) << c.script << ": no level was started\n" << r.out;
+    EXPECT_EQ(r.printed[1].contains("position"), c.level1) << c.script << "\n" << r.out;
+  }
 }

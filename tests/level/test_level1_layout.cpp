@@ -1,6 +1,7 @@
-// The shipped Level1, loaded in-process: the bridge button turns the bridge over the gap, and the
-// ambush volume wakes its hidden targets when the player walks in.
+// The shipped Level1, loaded in-process: the bridge button lowers the bridge over a chasm no jump
+// clears, and the ambush volume wakes its hidden targets when the player walks in.
 #include "../player/player_fixture.h"
+#include "level/move_object.h"
 #include "level/rotate_object.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -41,7 +42,7 @@ class Level1Test : public PlayerWorld {
 TEST_F(Level1Test, TheBridgeButtonTurnsTheBridgeOverTheGap) {
   GameObject* bridge = Find("Bridge");
   ASSERT_NE(bridge, nullptr);
-  EXPECT_EQ(Below(0, 35.5f), nullptr) << "before the press the gap lies open at the far side";
+  for (float z : {40.0f, 60.0f, 91.0f}) EXPECT_EQ(Below(-12, z), nullptr) << "before the press the gap lies open at z = " << z;
 
   Stand({4, 0, 25});  // behind the door, facing the bridge button's panel
   Frames(2);
@@ -51,8 +52,8 @@ TEST_F(Level1Test, TheBridgeButtonTurnsTheBridgeOverTheGap) {
   Release("Use");
   Frames(150);  // three seconds of easing at rate 1.5
   EXPECT_TRUE(bridge->GetComponent<RotateObject>()->active());
-  EXPECT_NEAR(engine::EulerAngles(bridge->transform()->rotation()).y, 90.0f, 1.0f);
-  for (float z : {30.5f, 33.0f, 35.5f}) EXPECT_EQ(Below(0, z), bridge) << "the bridge spans the gap at z = " << z;
+  EXPECT_LT(engine::Angle(bridge->transform()->rotation(), engine::Quaternion(1, 0, 0, 0)), 1.0f) << "lowered flat";
+  for (float z : {30.5f, 60.0f, 91.5f}) EXPECT_EQ(Below(-12, z), bridge) << "the bridge spans the gap at z = " << z;
 }
 
 TEST_F(Level1Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
@@ -63,7 +64,7 @@ TEST_F(Level1Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
   EXPECT_FALSE(west->activeSelf()) << "hidden before the first frame";
   EXPECT_FALSE(east->activeSelf());
 
-  Stand({0, 0, 37});
+  Stand({0, 0, 93});
   EXPECT_FALSE(west->activeSelf());
   Axis("Vertical", 1.0f);
   for (int i = 0; i < 100 && !west->activeSelf(); ++i) Frames(1);
@@ -72,6 +73,59 @@ TEST_F(Level1Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
   EXPECT_TRUE(east->activeSelf());
   Frames(1);
   EXPECT_EQ(Find("Ambush Trigger"), nullptr) << "the volume works once";
+}
+
+// The chasm z = 30 ... 92 is wider than any jump: a run at top speed through the open door, jumping
+// (or sliding, then jumping) at the edge, falls in and the level restarts; the lowered bridge (at
+// x = -12) carries a run across.
+TEST_F(Level1Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
+  struct Case {
+    const char* what;
+    Vector3 start;
+    bool slide, bridge, crosses;
+  } cases[] = {
+      // From just past the door button's panel (x = 0, z = 6): 21 m to reach top speed.
+      {"a running jump", {0, 0, 8}, false, false, false},
+      {"a sliding jump", {0, 0, 8}, true, false, false},
+      {"the lowered bridge", {-12, 0, 22}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level1", engine::SceneManager::GetBuildIndexByName("Level1"), &error));
+    Frames(1);
+    Find("Door")->GetComponent<MoveObject>()->Activate();
+    if (c.bridge) Find("Bridge")->GetComponent<RotateObject>()->Activate();
+    Frames(200);  // the door is up, the bridge down
+    Stand(c.start);
+    engine::GameObject::Create("Before the run");  // goes if the level restarts
+    Axis("Vertical", 1.0f);
+    float topSpeed = 0.0f, farthest = 0.0f;
+    bool jumped = false, crouched = false;
+    for (int i = 0; i < 400 && Find("Before the run"); ++i) {
+      if (c.slide && !crouched && pos().z > 22.0f) {
+        Press("Crouch");
+        crouched = true;
+      }
+      if (!c.bridge && !jumped && pos().z > 29.3f) {
+        Press("Jump");
+        jumped = true;
+      }
+      Frames(1);
+      if (!Find("Before the run")) break;
+      topSpeed = std::max(topSpeed, glm::length(Vector3(vel().x, 0, vel().z)));
+      if (pos().y > 0.5f) farthest = std::max(farthest, pos().z);
+      if (pos().z > 100.0f) break;
+    }
+    Axis("Vertical", 0.0f);
+    Release("Jump");
+    Release("Crouch");
+    const bool crossed = Find("Before the run") && pos().z > 95.0f && pos().y > 1.0f;
+    EXPECT_EQ(crossed, c.crosses) << "top speed " << topSpeed << " m/s, farthest above the floor z = " << farthest;
+    if (!c.crosses) {
+      EXPECT_GT(topSpeed, 20.0f) << "the run reached top speed";
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The greybox Level0: every feature of the level does what it is there to show.
+#include "flow/game_manager.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
 #include "player/surface_angles.h"
@@ -115,12 +116,19 @@ TEST_F(Level0Test, ThePlatformCarriesTheBody) {
   EXPECT_LT(glm::length((pos() - platform->position()) - offset), 0.1f);
 }
 
-TEST_F(Level0Test, TheGapDropsTheBodyBelowTheLevel) {
+TEST_F(Level0Test, TheGapDropsTheBodyBelowTheLevelWhereTheRunEnds) {
   PlaceOn(0, 92);
   RunUntil(60, [&] { return pos().z > 95.0f; });  // walk off the edge, then let go
-  Frames(150);
-  EXPECT_LT(pos().z, 110.0f);
-  EXPECT_LT(pos().y, -10.0f);
+  GameManager* gm = GameManager::Instance.get();
+  float lowest = pos().y;
+  for (int i = 0; i < 150 && !gm->playerDead; ++i) {
+    lowest = std::min(lowest, pos().y);
+    EXPECT_LT(pos().z, 110.0f) << "the far side is out of reach";
+    Frames(1);
+  }
+  EXPECT_LT(lowest, -8.0f) << "the body fell below the level";
+  EXPECT_TRUE(gm->playerDead) << "the kill volume under the level ends the run";
+  EXPECT_TRUE(gm->deathScreen->activeSelf());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "platform/data/json.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/particle_system.h"
 #include "weapons/bullet.h"
+#include "weapons/hitmarker.h"
 #include "weapons_world.h"
 
 namespace game::testing {
@@ -107,6 +110,39 @@ TEST_F(FiringTest, ABulletOnAWallJustStops) {
   EXPECT_EQ(GameObject::Find("EnemyKillFx"), nullptr);
 }
 
+TEST_F(FiringTest, ThePlayersBulletThatTakesAnEnemyPopsTheHitMarker) {
+  std::string err;
+  auto shipped = engine::Template::Load("templates/bullet.json", err);
+  ASSERT_TRUE(shipped) << err;
+  nlohmann::json other = shipped->data().json;
+  other["components"][3]["showHitmarker"] = false;  // a shooter other than the player
+  ASSERT_EQ(other["components"][3]["type"], "Bullet");
+  struct Case {
+    const char* what;
+    bool enemy, playersBullet, pops;
+  } cases[] = {{"the player's bullet on an enemy", true, true, true},
+               {"the player's bullet on a wall", false, true, false},
+               {"another shooter's bullet on an enemy", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World::Get().ResetToEmptyScene();
+    BuildWithGun(nlohmann::json::array({c.enemy ? Enemy() : Box("Wall", {0, 2, 10}, {6, 4, 0.5f})}));
+    if (!c.playersBullet) weapon->bullet = engine::Template::FromText(other.dump(), "other bullet", err);
+    GameObject* markerObject = GameObject::Create("Hitmarker");
+    auto* marker = markerObject->AddComponent<Hitmarker>();
+    PressFire();
+    for (int i = 0; i < 30 && LiveBullets() > 0; ++i) Frames(1);
+    ASSERT_EQ(LiveBullets(), 0);
+    if (c.enemy) {
+      EXPECT_EQ(GameObject::Find("Enemy"), nullptr) << "the enemy goes with any bullet";
+    }
+    Frames(2);
+    EXPECT_EQ(markerObject->transform()->localScale().x > 0.3f, c.pops)
+        << "marker scale " << markerObject->transform()->localScale().x;
+    EXPECT_EQ(marker->speed() != 2.0f, c.pops);
+  }
+}
+
 TEST_F(FiringTest, ABulletThatTouchesThePlayerEndsTheRunWhoeverFiredIt) {
   BuildWithGun();
   GameManager* gm = AddGameManager();
@@ -114,13 +150,15 @@ TEST_F(FiringTest, ABulletThatTouchesThePlayerEndsTheRunWhoeverFiredIt) {
   std::string err;
   auto player = engine::Template::Load("templates/bullet.json", err);
   ASSERT_TRUE(player) << err;
-  nlohmann::json j = player->json();
+  auto tree = std::make_shared<engine::DataTree>();
+  tree->json = player->data().json;
+  nlohmann::json& j = tree->json;
   j["layer"] = "Default";
   GameObject* shooter = GameObject::Create("Gunman");
   shooter->transform()->SetPosition({0, 1.5f, 8});
   shooter->SetActive(false);
   auto* gunman = shooter->AddComponent<Weapon>();
-  gunman->bullet = engine::Template::FromJson(j, "gunman bullet");
+  gunman->bullet = engine::Template::FromData(tree, "gunman bullet");
   shooter->SetActive(true);
   ASSERT_TRUE(gunman->Shoot(body()->transform()->position()));
   for (int i = 0; i < 30 && gm->playing; ++i) Frames(1);
@@ -149,6 +187,29 @@ TEST_F(FiringTest, AZeroLengthAimStillSpawnsFlashAndBulletWhichRestsAndGoes) {
   EXPECT_LT(glm::length(b->transform()->position() - tip), 1e-3f) << "no push";
   Frames(95);
   EXPECT_EQ(LiveBullets(), 0);
+}
+
+// The gun kicks back and flips up on the frame of the shot; the flash must stay on the barrel's
+// tip as it does, not hang where the tip was.
+TEST_F(FiringTest, TheMuzzleFlashStaysAtTheGunTipWhileTheGunKicks) {
+  BuildWithGun();
+  gun()->SpawnGun();
+  Frames(30);
+  const Vector3 tipBefore = weapon->gunTip->position();
+  PressFire();
+  GameObject* flash = GameObject::Find("MuzzleFlash");
+  ASSERT_NE(flash, nullptr);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const Vector3 tip = weapon->gunTip->position();
+    EXPECT_GT(glm::length(tip - tipBefore), 0.02f) << "the gun has kicked";
+    EXPECT_LT(glm::length(flash->transform()->position() - tip), 1e-4f);
+    Frames(1);
+  }
+  auto* sparks = flash->GetComponent<engine::ParticleSystem>();
+  ASSERT_TRUE(sparks && sparks->particleCount() > 0);
+  for (const auto& p : sparks->particles())
+    EXPECT_LT(glm::length(sparks->WorldPosition(p) - weapon->gunTip->position()), 0.3f);
 }
 
 TEST_F(FiringTest, ShotsLeaveTheGunTipTowardTheAimPointWithTheForceOfOneStep) {

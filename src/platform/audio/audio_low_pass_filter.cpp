@@ -5,8 +5,8 @@
 namespace engine {
 
 SB_REGISTER_COMPONENT(AudioLowPassFilter, Component) {
-  t.Field("cutoffFrequency", &AudioLowPassFilter::cutoffFrequency);
-  t.Field("lowpassResonanceQ", &AudioLowPassFilter::lowpassResonanceQ);
+  SB_FIELD(cutoffFrequency);
+  SB_FIELD(lowpassResonanceQ);
 }
 
 }  // namespace engine

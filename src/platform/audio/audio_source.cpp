@@ -156,21 +156,21 @@ void AudioSource::DropDevice() {
 }
 
 SB_REGISTER_COMPONENT(AudioSource, Component) {
-  t.Field("clip", &AudioSource::clip);
-  t.Field("volume", &AudioSource::volume);
-  t.Field("pitch", &AudioSource::pitch);
-  t.Field("loop", &AudioSource::loop);
-  t.Field("playOnAwake", &AudioSource::playOnAwake);
-  t.Field("spatialBlend", &AudioSource::spatialBlend);
-  t.Field("minDistance", &AudioSource::minDistance);
-  t.Field("maxDistance", &AudioSource::maxDistance);
-  t.Field("bypassListenerEffects", &AudioSource::bypassListenerEffects);
-  t.Field("mute", &AudioSource::mute);
-  t.Method("Play", &AudioSource::Play);
-  t.Method("Stop", &AudioSource::Stop);
-  t.Method("Pause", &AudioSource::Pause);
-  t.Method("UnPause", &AudioSource::UnPause);
-  t.Method("PlayDelayed", &AudioSource::PlayDelayed);
+  SB_FIELD(clip);
+  SB_FIELD(volume);
+  SB_FIELD(pitch);
+  SB_FIELD(loop);
+  SB_FIELD(playOnAwake);
+  SB_FIELD(spatialBlend);
+  SB_FIELD(minDistance);
+  SB_FIELD(maxDistance);
+  SB_FIELD(bypassListenerEffects);
+  SB_FIELD(mute);
+  SB_METHOD(Play);
+  SB_METHOD(Stop);
+  SB_METHOD(Pause);
+  SB_METHOD(UnPause);
+  SB_METHOD(PlayDelayed);
 }
 
 }  // namespace engine

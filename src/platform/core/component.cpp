@@ -34,10 +34,10 @@ bool Component::SendMessage(const std::string& method) {
   const TypeInfo* t = type();
   const MethodInfo* m = t ? t->FindMethod(method) : nullptr;
   if (!m) return false;
-  MethodArg none;
-  MethodArg converted;
-  if (!ConvertArg(none, m->arg, converted)) return false;
-  m->call(this, converted);
+  MethodArgs args;
+  std::string error;
+  if (!PrepareArgs(*m, {}, args, error)) return false;
+  m->call(this, args);
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "platform/data/json.h"
 
 namespace engine {
 namespace {
@@ -71,9 +71,8 @@ void Layers::SetCollides(int a, int b, bool collide) {
 
 int Layers::CollisionMaskFor(int layer) { return (layer >= 0 && layer < 32) ? Table().masks[layer] : 0; }
 
-bool Layers::LoadFromJsonText(const std::string& text, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+static bool LoadLayersJson(const Json& j, std::string& error) {
+  if (!j.is_object()) {
     error = "not a JSON object";
     return false;
   }
@@ -85,10 +84,7 @@ bool Layers::LoadFromJsonText(const std::string& text, std::string& error) {
   }
   for (auto& [key, value] : j["layers"].items()) {
     int idx = -1;
-    try {
-      idx = std::stoi(key);
-    } catch (...) {
-    }
+    if (!key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos) idx = std::stoi(key);
     if (idx < 0 || idx >= 32 || !value.is_string()) {
       error = "layers." + key + ": expected an index 0..31 naming a string";
       return false;
@@ -124,6 +120,28 @@ bool Layers::LoadFromJsonText(const std::string& text, std::string& error) {
   return true;
 }
 
+bool Layers::LoadFromJsonText(const std::string& text, std::string& error) {
+  std::string labelled;
+  if (LoadFromJsonText(text, "layers.json", labelled)) return true;
+  // The old form's errors carry no file name: callers add it.
+  const std::string prefix = "layers.json: ";
+  error = labelled.rfind(prefix, 0) == 0 ? labelled.substr(prefix.size()) : labelled;
+  return false;
+}
+
+bool Layers::LoadFromJsonText(const std::string& text, const std::string& label, std::string& error) {
+  return CatchJsonErrors(label, error, [&] {
+    Json j;
+    if (!ParseJsonText(text, label, j, error)) return false;
+    std::string inner;
+    if (!LoadLayersJson(j, inner)) {
+      error = label + ": " + inner;
+      return false;
+    }
+    return true;
+  });
+}
+
 bool Layers::LoadFromFile(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) {
@@ -132,11 +150,7 @@ bool Layers::LoadFromFile(const std::string& path, std::string& error) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string inner;
-  if (!LoadFromJsonText(ss.str(), inner)) {
-    error = path + ": " + inner;
-    return false;
-  }
+  if (!LoadFromJsonText(ss.str(), path, error)) return false;
   return true;
 }
 

@@ -22,6 +22,8 @@ class Layers {
   // Loads names and the collision matrix; false with `error` on bad data.
   static bool LoadFromFile(const std::string& path, std::string& error);
   static bool LoadFromJsonText(const std::string& text, std::string& error);
+  // The same, naming `label` in errors ("layers.json: layers.40: ..."); never throws on bad data.
+  static bool LoadFromJsonText(const std::string& text, const std::string& label, std::string& error);
   static void ResetDefaults();
   static void SetName(int layer, const std::string& name);
   static bool Collides(int a, int b);

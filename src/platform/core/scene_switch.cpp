@@ -30,10 +30,10 @@ void SceneSwitch::ReloadScene() {
 void SceneSwitch::Quit() { Application::Quit(); }
 
 SB_REGISTER_COMPONENT(SceneSwitch, Component) {
-  t.Method("LoadScene", &SceneSwitch::LoadScene);
-  t.Method("LoadSceneByName", &SceneSwitch::LoadSceneByName);
-  t.Method("ReloadScene", &SceneSwitch::ReloadScene);
-  t.Method("Quit", &SceneSwitch::Quit);
+  SB_METHOD(LoadScene);
+  SB_METHOD(LoadSceneByName);
+  SB_METHOD(ReloadScene);
+  SB_METHOD(Quit);
 }
 
 }  // namespace engine

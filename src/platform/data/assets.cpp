@@ -1,13 +1,20 @@
 #include "platform/data/assets.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/json.h"
 #include "platform/data/scene_loader.h"
 
 namespace engine {
@@ -17,6 +24,50 @@ std::vector<std::function<void()>>& Clearers() {
   return c;
 }
 std::map<std::string, std::shared_ptr<Template>>& TemplateCache() { return AssetCache<Template>::Map(); }
+
+// Is `p` the folder `root` or inside it? Both are absolute and normal.
+bool Inside(const std::filesystem::path& p, const std::filesystem::path& root) {
+  auto r = root.begin(), e = root.end();
+  auto q = p.begin();
+  for (; r != e; ++r, ++q) {
+    if (r->empty()) continue;  // a trailing separator
+    if (q == p.end() || *q != *r) return false;
+  }
+  return true;
+}
+
+// Deepest nesting of the text's arrays and objects, stopping at `limit + 1`; `at` is where it got there.
+int NestingDepth(const std::string& text, int limit, size_t& at) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > limit) {
+        at = i;
+        return deepest;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+int LineAt(const std::string& text, size_t byte) {
+  int line = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i)
+    if (text[i] == '\n') ++line;
+  return line;
+}
+
 }  // namespace
 
 std::string Assets::FullPath(const std::string& dataPath) {
@@ -24,39 +75,123 @@ std::string Assets::FullPath(const std::string& dataPath) {
   return Application::dataPath() + "/" + dataPath;
 }
 
-bool Assets::ReadText(const std::string& dataPath, std::string& out, std::string& error) {
-  std::ifstream in(FullPath(dataPath), std::ios::binary);
-  if (!in) {
-    error = dataPath + ": cannot open file";
+bool Assets::Resolve(const std::string& dataPath, std::string& fullPath, std::string& error) {
+  namespace fs = std::filesystem;
+  const std::string name = dataPath.empty() ? "(empty path)" : dataPath;
+  if (dataPath.empty() || dataPath.find('\0') != std::string::npos) {
+    error = name + ": not a data path";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::absolute(Application::dataPath(), ec), ec);
+  if (ec || root.empty()) {
+    error = name + ": the data folder cannot be found";
+    return false;
+  }
+  const fs::path asked = fs::path(dataPath).is_absolute() ? fs::path(dataPath) : root / dataPath;
+  // `..` and every symlink of the part that exists are resolved before the check.
+  const fs::path real = fs::weakly_canonical(asked, ec);
+  if (ec || !Inside(real, root)) {
+    error = name + ": refused: outside the data folder";
+    return false;
+  }
+  struct stat st {};
+  if (::stat(real.c_str(), &st) != 0) {
+    error = name + ": cannot open file";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = name + ": refused: not a regular file";
+    return false;
+  }
+  fullPath = real.string();
   return true;
 }
 
-bool Assets::ReadJson(const std::string& dataPath, Json& out, std::string& error) {
+bool Assets::ReadText(const std::string& dataPath, std::string& out, std::string& error) {
+  std::string full;
+  if (!Resolve(dataPath, full, error)) return false;
+  // Non-blocking: should the file have turned into a pipe since the check, opening it cannot hang.
+  const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = dataPath + ": cannot open file";
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = dataPath + ": refused: not a regular file";
+    return false;
+  }
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    error = dataPath + ": refused: larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return false;
+  }
   std::string text;
-  return ReadText(dataPath, text, error) && ParseJson(text, dataPath, out, error);
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      error = dataPath + ": cannot read file";
+      return false;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxFileBytes) {  // it grew since fstat
+      ::close(fd);
+      error = dataPath + ": refused: larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+      return false;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  out = std::move(text);
+  return true;
 }
 
-bool Assets::ParseJson(const std::string& text, const std::string& fileLabel, Json& out, std::string& error) {
+bool ParseJsonText(const std::string& text, const std::string& label, Json& out, std::string& error) {
+  size_t at = 0;
+  if (NestingDepth(text, kMaxJsonDepth, at) > kMaxJsonDepth) {
+    error = label + ": line " + std::to_string(LineAt(text, at)) + ": nested deeper than " +
+            std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
   try {
     out = Json::parse(text);
     return true;
   } catch (const Json::parse_error& e) {
-    size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-    int line = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i)
-      if (text[i] == '\n') ++line;
     std::string what = e.what();
     // nlohmann's text starts with "[json.exception.parse_error.101] parse error at line..".
     auto colon = what.find(": ");
-    error = fileLabel + ": line " + std::to_string(line) + ": malformed JSON (" +
+    error = label + ": line " + std::to_string(LineAt(text, e.byte > 0 ? e.byte - 1 : 0)) + ": malformed JSON (" +
             (colon == std::string::npos ? what : what.substr(colon + 2)) + ")";
-    return false;
+  } catch (const Json::out_of_range& e) {
+    // A number beyond double ("number overflow parsing '1e400'"): the line of that number.
+    std::string what = e.what();
+    auto close = what.find("] ");
+    what = close == std::string::npos ? what : what.substr(close + 2);
+    std::string line;
+    const auto q = what.find('\''), q2 = what.rfind('\'');
+    if (q != std::string::npos && q2 > q + 1) {
+      const size_t pos = text.find(what.substr(q + 1, q2 - q - 1));
+      if (pos != std::string::npos) line = "line " + std::to_string(LineAt(text, pos)) + ": ";
+    }
+    error = label + ": " + line + what;
+  } catch (const Json::exception& e) {
+    error = label + ": malformed JSON (" + std::string(e.what()) + ")";
+  } catch (const std::bad_alloc&) {
+    error = label + ": too large to load";
   }
+  out = Json();
+  return false;
+}
+
+bool ReadJsonFile(const std::string& dataPath, Json& out, std::string& error) {
+  std::string text;
+  return Assets::ReadText(dataPath, text, error) && ParseJsonText(text, dataPath, out, error);
 }
 
 void Assets::OnClear(std::function<void()> clear) { Clearers().push_back(std::move(clear)); }
@@ -68,21 +203,33 @@ void Assets::ClearCaches() {
 std::shared_ptr<Template> Template::Load(const std::string& dataPath, std::string& error) {
   auto& cache = TemplateCache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  Json j;
-  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
-  if (!j.is_object()) {
-    error = dataPath + ": (root): a template is one object";
-    return nullptr;
-  }
-  auto t = FromJson(std::move(j), dataPath);
-  cache[dataPath] = t;
+  std::string text;
+  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
+  auto t = FromText(text, dataPath, error);
+  if (t) cache[dataPath] = t;
   return t;
 }
 
-std::shared_ptr<Template> Template::FromJson(Json json, const std::string& label) {
+std::shared_ptr<Template> Template::FromText(const std::string& text, const std::string& label, std::string& error) {
+  auto tree = std::make_shared<DataTree>();
+  if (!ParseJsonText(text, label, tree->json, error)) return nullptr;
+  if (!tree->json.is_object()) {
+    error = label + ": (root): a template is one object";
+    return nullptr;
+  }
+  return FromData(std::move(tree), label);
+}
+
+std::shared_ptr<Template> Template::FromData(std::shared_ptr<const DataTree> tree, const std::string& label) {
   auto t = std::make_shared<Template>();
-  t->json_ = std::move(json);
+  t->tree_ = tree ? std::move(tree) : std::make_shared<const DataTree>();
   t->path_ = label;
+  const Json& j = t->tree_->json;
+  if (j.is_object() && j.contains("transform") && j["transform"].is_object() && j["transform"].contains("rotation")) {
+    Vector3 e;
+    std::string ignored;
+    if (ReadFloats(j["transform"]["rotation"], &e.x, 3, 3, ignored)) t->rootRotation_ = Euler(e);
+  }
   return t;
 }
 

@@ -21,13 +21,23 @@ GameObject* LoadContext::Resolve(const std::string& path) const {
   return t ? t->gameObject() : nullptr;
 }
 
+void LoadContext::BeginField(const void* owner, const std::string& name) {
+  fieldOwner = owner;
+  fieldName = name;
+  if (!owner || !deferredFields_.count({owner, name})) return;
+  std::erase_if(fixups_, [&](const Fixup& f) { return f.fieldOwner == owner && f.fieldName == name; });
+  deferredFields_.erase({owner, name});
+}
+
 void LoadContext::Defer(std::function<bool(const LoadContext&, std::string& error)> apply) {
-  fixups_.push_back(Fixup{jsonPath, file, templateRoot, std::move(apply)});
+  if (fieldOwner) deferredFields_.insert({fieldOwner, fieldName});
+  fixups_.push_back(Fixup{jsonPath, file, templateRoot, fieldOwner, fieldName, std::move(apply)});
 }
 
 bool LoadContext::ResolveAll(std::string& error) {
   std::vector<Fixup> fixups;
   fixups.swap(fixups_);
+  deferredFields_.clear();
   if (scene) {
     rootIndex_.clear();
     rootIndex_.reserve(scene->rootObjects().size());

@@ -2,8 +2,10 @@
 // State of one scene or template load: where we are (for error messages) and
 // the object references that are resolved once every object exists.
 #include <functional>
-#include <unordered_map>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,6 +19,11 @@ class LoadContext {
   std::string jsonPath;   // e.g. objects[2].components[0].speed
   Scene* scene = nullptr;
   GameObject* templateRoot = nullptr;  // set while reading a template: paths are relative to it
+  // The field being read (its component and name): reading it again, as a template override
+  // does, drops the lookups of the earlier value, which may point into storage since replaced.
+  const void* fieldOwner = nullptr;
+  std::string fieldName;
+  void BeginField(const void* owner, const std::string& name);
 
   // Resolves an object path: inside a template relative to its root ("." is the root itself);
   // otherwise from the scene's roots ("Player/Orientation"). A leading '/' always means the scene.
@@ -26,6 +33,8 @@ class LoadContext {
     std::string jsonPath;
     std::string file;
     GameObject* templateRoot;
+    const void* fieldOwner;
+    std::string fieldName;
     std::function<bool(const LoadContext&, std::string& error)> apply;
   };
   void Defer(std::function<bool(const LoadContext&, std::string& error)> apply);
@@ -34,6 +43,7 @@ class LoadContext {
 
  private:
   std::vector<Fixup> fixups_;
+  std::set<std::pair<const void*, std::string>> deferredFields_;
   // Root objects by name while references are being resolved (first of each name wins, as in a scan).
   std::unordered_map<std::string, GameObject*> rootIndex_;
   bool indexed_ = false;

@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 
 namespace engine {
@@ -18,59 +19,88 @@ std::map<std::string, SceneLoader::SectionHandler>& Sections() {
   return s;
 }
 
+// "MoveObject" or "MoveObject#1": a component type and which of that type on the object.
+bool SplitTypeIndex(const std::string& key, std::string& type, long long& index) {
+  const size_t hash = key.find('#');
+  type = key.substr(0, hash);
+  index = 0;
+  if (hash == std::string::npos) return true;
+  const std::string n = key.substr(hash + 1);
+  if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos) return false;
+  index = std::stoll(n);
+  return true;
+}
+
 class Builder {
  public:
   Builder(Scene& scene, LoadContext& ctx) : scene_(scene), ctx_(ctx) {}
 
-  // Builds one object entry (plain or template instance) under `parent`.
-  GameObject* Build(const Json& j, Transform* parent, const std::string& path, int depth = 0) {
-    if (depth > 32) return Fail(path, "templates nest too deeply (a template that contains itself?)");
-    if (!j.is_object()) return Fail(path, "expected an object");
+  // Builds one object entry (plain or template instance) under `parent`; the entry's JSON path
+  // is the current path.
+  GameObject* Build(const Json& j, Transform* parent, int depth, int templates) {
+    if (depth > SceneLoader::kMaxObjectDepth)
+      return Fail("objects nest deeper than " + std::to_string(SceneLoader::kMaxObjectDepth) + " levels");
+    if (!j.is_object()) return Fail("expected an object");
     static const std::set<std::string> keys = {"name", "layer", "tag", "active", "transform", "components",
                                                "children", "template", "overrides"};
     for (auto& [k, v] : j.items())
-      if (!keys.count(k)) return Fail(path + "." + k, "unknown key");
-
-    GameObject* go = nullptr;
-    if (j.contains("template")) {
-      if (!j["template"].is_string()) return Fail(path + ".template", "expected a template path");
-      std::string err;
-      auto t = Template::Load(j["template"].get<std::string>(), err);
-      if (!t) return Fail(path + ".template", err);
-      // The template's own references resolve inside the copy.
-      LoadContext saved = ctx_;
-      ctx_.file = t->path();
-      ctx_.jsonPath = "";
-      ctx_.templateRoot = nullptr;
-      go = BuildPlain(t->json(), parent, "", depth + 1, /*isTemplateRoot=*/true);
-      ctx_.file = saved.file;
-      ctx_.jsonPath = saved.jsonPath;
-      ctx_.templateRoot = saved.templateRoot;
-      if (!go) return nullptr;
-      if (!ApplyHeader(go, j, path)) return nullptr;
-      if (j.contains("overrides") && !ApplyOverrides(go, j["overrides"], path + ".overrides")) return nullptr;
-      if (j.contains("components") && !AddComponents(go, j["components"], path + ".components")) return nullptr;
-      if (j.contains("children") && !BuildChildren(go, j["children"], path + ".children", depth)) return nullptr;
-      return go;
+      if (!keys.count(k)) return FailAt(k, "unknown key");
+    if (!j.contains("template")) {
+      if (j.contains("overrides")) return FailAt("overrides", "overrides need a template");
+      return BuildPlain(j, parent, depth, templates, false);
     }
-    if (j.contains("overrides")) return Fail(path + ".overrides", "overrides need a template");
-    return BuildPlain(j, parent, path, depth, false);
+    if (templates >= SceneLoader::kMaxTemplateNesting)
+      return FailAt("template", "templates nest deeper than " + std::to_string(SceneLoader::kMaxTemplateNesting) +
+                                    " levels (a template that contains itself?)");
+    if (!j["template"].is_string()) return FailAt("template", "expected a template path");
+    std::string err;
+    auto t = Template::Load(j["template"].get<std::string>(), err);
+    if (!t) return FailAt("template", err);
+    // The template's own paths and references are its own: its file, from its root.
+    GameObject* go = nullptr;
+    {
+      const std::string savedFile = ctx_.file;
+      GameObject* savedRoot = ctx_.templateRoot;
+      std::string savedPath;
+      savedPath.swap(path_);
+      ctx_.file = t->path();
+      ctx_.templateRoot = nullptr;
+      go = BuildPlain(t->data().json, parent, depth, templates + 1, /*isTemplateRoot=*/true);
+      ctx_.file = savedFile;  // a failure's error already names the template's file and path
+      ctx_.templateRoot = savedRoot;
+      path_.swap(savedPath);
+      if (!go) return nullptr;
+    }
+    if (!ApplyHeader(go, j)) return nullptr;
+    if (j.contains("overrides")) {
+      Scope s(*this, "overrides");
+      if (!ApplyOverrides(go, j["overrides"])) return nullptr;
+    }
+    if (j.contains("components")) {
+      Scope s(*this, "components");
+      if (!AddComponents(go, j["components"])) return nullptr;
+    }
+    if (j.contains("children")) {
+      Scope s(*this, "children");
+      if (!BuildChildren(go, j["children"], depth, templates)) return nullptr;
+    }
+    return go;
   }
 
-  GameObject* BuildPlain(const Json& j, Transform* parent, const std::string& path, int depth, bool isTemplateRoot) {
-    if (!j.is_object()) return Fail(path, "expected an object");
-    if (isTemplateRoot && j.contains("template")) {
-      // A template that is itself an instance of another template.
-      return Build(j, parent, path, depth);
-    }
+  GameObject* BuildPlain(const Json& j, Transform* parent, int depth, int templates, bool isTemplateRoot) {
+    if (!j.is_object()) return Fail("expected an object");
+    // A template that is itself an instance of another template.
+    if (isTemplateRoot && j.contains("template")) return Build(j, parent, depth, templates);
     static const std::set<std::string> keys = {"name", "layer", "tag", "active", "transform", "components", "children"};
     for (auto& [k, v] : j.items())
-      if (!keys.count(k)) return Fail(Join(path, k), "unknown key");
+      if (!keys.count(k)) return FailAt(k, "unknown key");
     std::string name = "GameObject";
     if (j.contains("name")) {
-      if (!j["name"].is_string()) return Fail(Join(path, "name"), "expected a string");
+      if (!j["name"].is_string()) return FailAt("name", "expected a string");
       name = j["name"].get<std::string>();
     }
+    if (++objects_ > SceneLoader::kMaxObjects)
+      return Fail("more than " + std::to_string(SceneLoader::kMaxObjects) + " objects in one load");
     GameObject* go = scene_.NewObject(name);
     created_.push_back(go);
     if (parent) {
@@ -80,51 +110,70 @@ class Builder {
     }
     GameObject* savedRoot = ctx_.templateRoot;
     if (isTemplateRoot) ctx_.templateRoot = go;
-    bool ok = ApplyHeader(go, j, path) && (!j.contains("components") || AddComponents(go, j["components"], Join(path, "components"))) &&
-              (!j.contains("children") || BuildChildren(go, j["children"], Join(path, "children"), depth));
+    bool ok = ApplyHeader(go, j);
+    if (ok && j.contains("components")) {
+      Scope s(*this, "components");
+      ok = AddComponents(go, j["components"]);
+    }
+    if (ok && j.contains("children")) {
+      Scope s(*this, "children");
+      ok = BuildChildren(go, j["children"], depth, templates);
+    }
     if (isTemplateRoot) ctx_.templateRoot = savedRoot;
     return ok ? go : nullptr;
   }
 
-  bool BuildChildren(GameObject* go, const Json& arr, const std::string& path, int depth) {
-    if (!arr.is_array()) return Fail(path, "expected an array of objects") != nullptr;
-    for (size_t i = 0; i < arr.size(); ++i)
-      if (!Build(arr[i], go->transform(), path + "[" + std::to_string(i) + "]", depth)) return false;
+  bool BuildChildren(GameObject* go, const Json& arr, int depth, int templates) {
+    if (!arr.is_array()) return Fail("expected an array of objects") != nullptr;
+    for (size_t i = 0; i < arr.size(); ++i) {
+      Scope s(*this, i);
+      if (!Build(arr[i], go->transform(), depth + 1, templates)) return false;
+    }
     return true;
   }
 
-  bool ApplyHeader(GameObject* go, const Json& j, const std::string& path) {
+  bool ApplyHeader(GameObject* go, const Json& j) {
     if (j.contains("name")) {
-      if (!j["name"].is_string()) return Fail(Join(path, "name"), "expected a string") != nullptr;
+      if (!j["name"].is_string()) return FailAt("name", "expected a string") != nullptr;
       go->name = j["name"].get<std::string>();
     }
     if (j.contains("tag")) {
-      if (!j["tag"].is_string()) return Fail(Join(path, "tag"), "expected a string") != nullptr;
+      if (!j["tag"].is_string()) return FailAt("tag", "expected a string") != nullptr;
       go->tag = j["tag"].get<std::string>();
     }
     if (j.contains("layer")) {
-      auto& l = j["layer"];
+      const Json& l = j["layer"];
       int layer = -1;
-      if (l.is_number_integer()) layer = l.get<int>();
-      else if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
-      if (layer < 0 || layer > 31) return Fail(Join(path, "layer"), "unknown layer " + l.dump()) != nullptr;
+      std::string ignored;
+      if (l.is_number()) {
+        if (!JsonToInt(l, layer, ignored)) layer = -1;
+      } else if (l.is_string()) {
+        layer = LayerMask::NameToLayer(l.get<std::string>());
+      }
+      if (layer < 0 || layer > 31) {
+        const std::string shown = l.is_string() ? "\"" + l.get<std::string>() + "\"" : l.is_number() ? l.dump() : "value";
+        return FailAt("layer", "unknown layer " + shown) != nullptr;
+      }
       go->SetLayer(layer);
     }
     if (j.contains("active")) {
-      if (!j["active"].is_boolean()) return Fail(Join(path, "active"), "expected true or false") != nullptr;
+      if (!j["active"].is_boolean()) return FailAt("active", "expected true or false") != nullptr;
       go->SetActive(j["active"].get<bool>());
     }
     if (j.contains("transform")) {
-      auto& t = j["transform"];
-      if (!t.is_object()) return Fail(Join(path, "transform"), "expected an object") != nullptr;
+      Scope s(*this, "transform");
+      const Json& t = j["transform"];
+      if (!t.is_object()) return Fail("expected an object") != nullptr;
       for (auto& [k, v] : t.items()) {
         Vector3 val;
         std::string err;
-        if (k != "position" && k != "rotation" && k != "scale") return Fail(Join(path, "transform." + k), "unknown key") != nullptr;
+        if (k != "position" && k != "rotation" && k != "scale") return FailAt(k, "unknown key") != nullptr;
         if (k == "scale" && v.is_number()) {
-          val = Vector3(v.get<float>());
+          float f = 1.0f;
+          if (!JsonToFloat(v, f, err)) return FailAt(k, err) != nullptr;
+          val = Vector3(f);
         } else if (!ReadFloats(v, &val.x, 3, 3, err)) {
-          return Fail(Join(path, "transform." + k), err) != nullptr;
+          return FailAt(k, err) != nullptr;
         }
         if (k == "position") go->transform()->SetLocalPosition(val);
         if (k == "rotation") go->transform()->SetLocalRotation(Euler(val));
@@ -134,91 +183,126 @@ class Builder {
     return true;
   }
 
-  bool AddComponents(GameObject* go, const Json& arr, const std::string& path) {
-    if (!arr.is_array()) return Fail(path, "expected an array of components") != nullptr;
+  bool AddComponents(GameObject* go, const Json& arr) {
+    if (!arr.is_array()) return Fail("expected an array of components") != nullptr;
     for (size_t i = 0; i < arr.size(); ++i) {
-      const std::string cpath = path + "[" + std::to_string(i) + "]";
+      Scope s(*this, i);
       const Json& cj = arr[i];
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-        return Fail(cpath, "expected a component object with a \"type\"") != nullptr;
+        return Fail("expected a component object with a \"type\"") != nullptr;
       const std::string typeName = cj["type"].get<std::string>();
-      Component* c = nullptr;
-      if (typeName == "Transform") {
-        return Fail(cpath + ".type", "every object has a Transform; set it with \"transform\"") != nullptr;
-      }
+      if (typeName == "Transform") return FailAt("type", "every object has a Transform; set it with \"transform\"") != nullptr;
       const TypeInfo* type = TypeRegistry::Find(typeName);
-      if (!type) return Fail(cpath + ".type", "unknown component type \"" + typeName + "\"") != nullptr;
-      if (!type->create) return Fail(cpath + ".type", "component type \"" + typeName + "\" cannot be created from data") != nullptr;
-      c = go->AddComponent(*type);
-      if (!ApplyFields(c, *type, cj, cpath, true)) return false;
+      if (!type) return FailAt("type", "unknown component type \"" + typeName + "\"") != nullptr;
+      if (!type->create) return FailAt("type", "component type \"" + typeName + "\" cannot be created from data") != nullptr;
+      if (++components_ > SceneLoader::kMaxComponents)
+        return Fail("more than " + std::to_string(SceneLoader::kMaxComponents) + " components in one load") != nullptr;
+      Component* c = go->AddComponent(*type);
+      if (!ApplyFields(c, *type, cj, true)) return false;
     }
     return true;
   }
 
-  bool ApplyFields(Component* c, const TypeInfo& type, const Json& cj, const std::string& cpath, bool allowHeader) {
+  bool ApplyFields(Component* c, const TypeInfo& type, const Json& cj, bool allowHeader) {
     for (auto& [k, v] : cj.items()) {
       if (allowHeader && k == "type") continue;
+      Scope s(*this, k);
       if (k == "enabled") {
-        if (!v.is_boolean()) return Fail(cpath + ".enabled", "expected true or false") != nullptr;
+        if (!v.is_boolean()) return Fail("expected true or false") != nullptr;
         c->SetEnabled(v.get<bool>());
         continue;
       }
       const FieldInfo* f = type.FindField(k);
-      if (!f) return Fail(cpath + "." + k, "unknown field \"" + k + "\" of " + type.name) != nullptr;
-      ctx_.jsonPath = cpath + "." + k;
+      if (!f) return Fail("unknown field \"" + k + "\" of " + type.name) != nullptr;
+      ctx_.jsonPath = path_;
+      ctx_.BeginField(c, k);
       std::string err;
-      if (!f->read(c, v, ctx_, err)) return Fail(cpath + "." + k, err) != nullptr;
+      const bool ok = f->read(c, v, ctx_, err);
+      ctx_.BeginField(nullptr, {});
+      if (!ok) return Fail(err) != nullptr;
     }
     return true;
   }
 
-  bool ApplyOverrides(GameObject* root, const Json& ov, const std::string& path) {
-    if (!ov.is_object()) return Fail(path, "expected an object of object path -> {component type -> fields}") != nullptr;
+  bool ApplyOverrides(GameObject* root, const Json& ov) {
+    if (!ov.is_object()) return Fail("expected an object of object path -> {component type -> fields}") != nullptr;
     for (auto& [objPath, comps] : ov.items()) {
-      const std::string opath = path + "." + (objPath.empty() ? "\"\"" : objPath);
+      Scope s(*this, objPath.empty() ? "\"\"" : objPath);
       Transform* t = root->transform()->Find(objPath);
-      if (!t) return Fail(opath, "the template has no object \"" + objPath + "\"") != nullptr;
-      if (!comps.is_object()) return Fail(opath, "expected an object of component type -> fields") != nullptr;
-      for (auto& [typeName, fields] : comps.items()) {
+      if (!t) return Fail("the template has no object \"" + objPath + "\"") != nullptr;
+      if (!comps.is_object()) return Fail("expected an object of component type -> fields") != nullptr;
+      for (auto& [key, fields] : comps.items()) {
+        Scope s2(*this, key);
+        std::string typeName;
+        long long index = 0;
+        if (!SplitTypeIndex(key, typeName, index))
+          return Fail("expected a component type, or a type and an index (\"MoveObject#1\")") != nullptr;
         const TypeInfo* type = TypeRegistry::Find(typeName);
-        if (!type) return Fail(opath + "." + typeName, "unknown component type \"" + typeName + "\"") != nullptr;
+        if (!type) return Fail("unknown component type \"" + typeName + "\"") != nullptr;
         Component* target = nullptr;
+        long long seen = 0;
         for (auto& c : t->gameObject()->components())
-          if (c->type() && c->type()->IsA(*type)) {
+          if (c->type() && c->type()->IsA(*type) && seen++ == index) {
             target = c.get();
             break;
           }
-        if (!target) return Fail(opath + "." + typeName, "object has no " + typeName) != nullptr;
-        if (!fields.is_object()) return Fail(opath + "." + typeName, "expected an object of fields") != nullptr;
-        if (!ApplyFields(target, *target->type(), fields, opath + "." + typeName, false)) return false;
+        if (!target)
+          return Fail(index == 0 ? "object has no " + typeName
+                                 : "object has " + std::to_string(seen) + " " + typeName + "; index " +
+                                       std::to_string(index) + " is out of range") != nullptr;
+        if (!fields.is_object()) return Fail("expected an object of fields") != nullptr;
+        if (!ApplyFields(target, *target->type(), fields, false)) return false;
       }
     }
     return true;
   }
 
-  std::nullptr_t Fail(const std::string& path, const std::string& reason) {
-    if (error_.empty()) error_ = ctx_.file + ": " + (path.empty() ? "(root)" : path) + ": " + reason;
+  std::nullptr_t Fail(const std::string& reason) {
+    if (error_.empty()) error_ = ctx_.file + ": " + (path_.empty() ? "(root)" : path_) + ": " + reason;
     return nullptr;
   }
-  static std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+  std::nullptr_t FailAt(const std::string& key, const std::string& reason) {
+    Scope s(*this, key);
+    return Fail(reason);
+  }
 
   const std::string& error() const { return error_; }
   const std::vector<GameObject*>& created() const { return created_; }
+  // The JSON path of what is being read: one string that grows and shrinks with the walk.
+  std::string& path() { return path_; }
+
+  // Appends a key or an index to the path for the life of the scope.
+  class Scope {
+   public:
+    Scope(Builder& b, const std::string& key) : b_(b), size_(b.path_.size()) {
+      if (!b.path_.empty()) b.path_ += '.';
+      b.path_ += key;
+    }
+    Scope(Builder& b, size_t index) : b_(b), size_(b.path_.size()) {
+      b.path_ += '[';
+      b.path_ += std::to_string(index);
+      b.path_ += ']';
+    }
+    ~Scope() { b_.path_.resize(size_); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Builder& b_;
+    size_t size_;
+  };
 
  private:
   Scene& scene_;
   LoadContext& ctx_;
   std::string error_;
+  std::string path_;
   std::vector<GameObject*> created_;
+  int objects_ = 0;
+  int components_ = 0;
 };
 
-}  // namespace
-
-void SceneLoader::RegisterSection(const std::string& key, SectionHandler handler) { Sections()[key] = std::move(handler); }
-
-bool SceneLoader::LoadSceneText(const std::string& text, const std::string& fileLabel, Scene& scene, std::string& error) {
-  Json j;
-  if (!Assets::ParseJson(text, fileLabel, j, error)) return false;
+bool LoadSceneJson(const Json& j, const std::string& fileLabel, Scene& scene, std::string& error) {
   if (!j.is_object()) {
     error = fileLabel + ": (root): expected an object with \"objects\"";
     return false;
@@ -246,14 +330,28 @@ bool SceneLoader::LoadSceneText(const std::string& text, const std::string& file
       error = fileLabel + ": objects: expected an array";
       return false;
     }
+    Builder::Scope top(b, "objects");
     for (size_t i = 0; i < objs.size(); ++i) {
-      if (!b.Build(objs[i], nullptr, "objects[" + std::to_string(i) + "]")) {
+      Builder::Scope s(b, i);
+      if (!b.Build(objs[i], nullptr, 0, 0)) {
         error = b.error();
         return false;
       }
     }
   }
-  if (!ctx.ResolveAll(error)) return false;
+  return ctx.ResolveAll(error);
+}
+
+}  // namespace
+
+void SceneLoader::RegisterSection(const std::string& key, SectionHandler handler) { Sections()[key] = std::move(handler); }
+
+bool SceneLoader::LoadSceneText(const std::string& text, const std::string& fileLabel, Scene& scene, std::string& error) {
+  const bool ok = CatchJsonErrors(fileLabel, error, [&] {
+    Json j;
+    return ParseJsonText(text, fileLabel, j, error) && LoadSceneJson(j, fileLabel, scene, error);
+  });
+  if (!ok) return false;
   World::Get().Wake(scene.AllObjectsInOrder(true));
   return true;
 }
@@ -270,9 +368,12 @@ GameObject* SceneLoader::BuildTemplate(const Template& t, Scene& scene, Transfor
   ctx.file = t.path();
   ctx.scene = &scene;
   Builder b(scene, ctx);
-  GameObject* root = b.BuildPlain(t.json(), parent, "", 0, true);
-  if (root && !ctx.ResolveAll(error)) root = nullptr;
-  if (!root) {
+  GameObject* root = nullptr;
+  const bool ok = CatchJsonErrors(t.path(), error, [&] {
+    root = b.BuildPlain(t.data().json, parent, 0, 1, true);
+    return root && ctx.ResolveAll(error);
+  });
+  if (!ok) {
     if (error.empty()) error = b.error();
     // Remove what was built; nothing of it was woken, so no callbacks run.
     if (!b.created().empty()) World::Get().DestroyImmediate(b.created().front());
@@ -281,30 +382,43 @@ GameObject* SceneLoader::BuildTemplate(const Template& t, Scene& scene, Transfor
   return root;
 }
 
+bool SceneLoader::ParseBuildList(const std::string& text, const std::string& label, std::vector<std::string>& names,
+                                 std::string& error) {
+  return CatchJsonErrors(label, error, [&] {
+    Json j;
+    if (!ParseJsonText(text, label, j, error)) return false;
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+      error = label + ": scenes: expected an array of scene names";
+      return false;
+    }
+    std::vector<std::string> out;
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+      auto& n = j["scenes"][i];
+      if (!n.is_string() || n.get<std::string>().empty()) {
+        error = label + ": scenes[" + std::to_string(i) + "]: expected a scene name";
+        return false;
+      }
+      out.push_back(n.get<std::string>());
+    }
+    names = std::move(out);
+    return true;
+  });
+}
+
 bool SceneLoader::LoadBuildList(std::string& error) {
   std::string text;
   if (!Assets::ReadText("scenes.json", text, error)) return false;
-  Json j;
-  if (!Assets::ParseJson(text, "scenes.json", j, error)) return false;
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-    error = "scenes.json: scenes: expected an array of scene names";
-    return false;
-  }
   std::vector<std::string> names;
-  for (size_t i = 0; i < j["scenes"].size(); ++i) {
-    auto& n = j["scenes"][i];
-    if (!n.is_string()) {
-      error = "scenes.json: scenes[" + std::to_string(i) + "]: expected a scene name";
-      return false;
-    }
-    names.push_back(n.get<std::string>());
-  }
+  if (!ParseBuildList(text, "scenes.json", names, error)) return false;
   SceneManager::SetBuildList(names);
   return true;
 }
 
 bool SceneLoader::InitProjectData(std::string& error) {
-  if (!Layers::LoadFromFile(Assets::FullPath("layers.json"), error)) return false;
+  for (const std::string& p : TypeRegistry::Problems()) Log::Error("Component registry: " + p);
+  std::string text;
+  if (!Assets::ReadText("layers.json", text, error)) return false;
+  if (!Layers::LoadFromJsonText(text, "layers.json", error)) return false;
   if (!LoadBuildList(error)) return false;
   World::Get().SetSceneBuilder(
       [](const std::string& name, Scene& scene, std::string& err) { return SceneLoader::LoadScene(name, scene, err); });

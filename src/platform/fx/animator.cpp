@@ -6,16 +6,17 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/data/json.h"
 #include "platform/data/load_context.h"
 #include "platform/data/registry.h"
 
 namespace engine {
 
 SB_REGISTER_COMPONENT(Animator, engine::Component) {
-  t.Field("controller", &Animator::controller);
-  t.Field("speed", &Animator::speed);
-  t.Field("useUnscaledTime", &Animator::useUnscaledTime);
-  t.Method("Play", &Animator::Play);
+  SB_FIELD(controller);
+  SB_FIELD(speed);
+  SB_FIELD(useUnscaledTime);
+  SB_METHOD(Play);
 }
 
 namespace {
@@ -199,7 +200,7 @@ void Animator::FireCue(const AnimationCue& cue) {
   if (!t) return;
   GameObject* go = t->gameObject();
   if (cue.kind == AnimationCue::Kind::Active) {
-    const bool on = cue.value.get<bool>();
+    const bool on = cue.on;
     if (go->activeSelf() != on) go->SetActive(on);
     return;
   }
@@ -228,7 +229,7 @@ void Animator::FireCue(const AnimationCue& cue) {
     switch (cue.kind) {
       case AnimationCue::Kind::Method:
         if (c->type()->FindMethod(cue.name)) {
-          CallMethod(c, cue.name, ArgFromJson(cue.value));
+          CallMethod(c, cue.name, cue.args);
           delivered = true;
         }
         break;
@@ -238,13 +239,13 @@ void Animator::FireCue(const AnimationCue& cue) {
           ctx.file = active_->path();
           ctx.scene = go->scene();
           std::string err;
-          if (!f->read(c, cue.value, ctx, err) || !ctx.ResolveAll(err))
+          if (!cue.value || !f->read(c, cue.value->json, ctx, err) || !ctx.ResolveAll(err))
             Log::Error("Animator event sets " + c->typeName() + "." + cue.name + ": " + err);
           delivered = true;
         }
         break;
       case AnimationCue::Kind::Enabled:
-        c->SetEnabled(cue.value.get<bool>());
+        c->SetEnabled(cue.on);
         delivered = true;
         break;
       case AnimationCue::Kind::Active:

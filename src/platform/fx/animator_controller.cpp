@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/data/assets.h"
+#include "platform/data/json.h"
 
 namespace engine {
 namespace {
-using Json = nlohmann::json;
 
 std::map<std::string, std::shared_ptr<AnimatorController>>& Cache() {
   static std::map<std::string, std::shared_ptr<AnimatorController>> cache;
@@ -26,8 +26,8 @@ bool Fail(std::string& err, const std::string& where, const std::string& why) {
 
 bool ReadNumber(const Json& j, const char* key, float& out, const std::string& where, std::string& err) {
   if (!j.contains(key)) return true;
-  if (!j[key].is_number()) return Fail(err, where + "." + key, "expected a number");
-  out = j[key].get<float>();
+  std::string why;
+  if (!JsonToFloat(j[key], out, why)) return Fail(err, where + "." + key, why);
   return true;
 }
 
@@ -37,9 +37,11 @@ bool ReadKeys(const Json& j, const std::string& where, std::vector<AnimationKey>
     const Json& k = j[i];
     const std::string at = where + "[" + std::to_string(i) + "]";
     if (!k.is_array() || k.size() != 4) return Fail(err, at, "expected [time, x, y, z]");
-    for (const Json& v : k)
-      if (!v.is_number()) return Fail(err, at, "expected numbers");
-    out.push_back({k[0].get<float>(), Vector3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>())});
+    float f[4];
+    std::string why;
+    for (size_t n = 0; n < 4; ++n)
+      if (!JsonToFloat(k[n], f[n], why)) return Fail(err, at + "[" + std::to_string(n) + "]", why);
+    out.push_back({f[0], Vector3(f[1], f[2], f[3])});
   }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.time < b.time; });
   return true;
@@ -84,23 +86,22 @@ bool ReadClip(const Json& j, const std::string& name, const std::string& where, 
       if (!e.is_object()) return Fail(err, at, "expected an object");
       AnimationCue cue;
       if (!e.contains("time") || !e["time"].is_number()) return Fail(err, at, "missing a number \"time\"");
-      cue.time = e["time"].get<float>();
+      std::string why;
+      if (!JsonToFloat(e["time"], cue.time, why)) return Fail(err, at + ".time", why);
       if (!ReadString(e, "path", cue.path, at, err, false)) return false;
       if (!ReadString(e, "component", cue.component, at, err, false)) return false;
       if (e.contains("method")) {
         cue.kind = AnimationCue::Kind::Method;
         if (!ReadString(e, "method", cue.name, at, err, true)) return false;
-        if (e.contains("arg")) {
-          const Json& a = e["arg"];
-          if (!(a.is_number() || a.is_boolean() || a.is_string() || a.is_null()))
-            return Fail(err, at + ".arg", "expected a number, true/false or a string");
-          cue.value = a;
-        }
+        bool given = false;
+        if (!CallArgsFromData(e, cue.args, given, why)) return Fail(err, at, why);
       } else if (e.contains("field")) {
         cue.kind = AnimationCue::Kind::Field;
         if (!ReadString(e, "field", cue.name, at, err, true)) return false;
         if (!e.contains("value")) return Fail(err, at, "a field event needs a \"value\"");
-        cue.value = e["value"];
+        auto tree = std::make_shared<DataTree>();
+        tree->json = e["value"];
+        cue.value = std::move(tree);
       } else {
         return Fail(err, at, "an event names a \"method\" or a \"field\"");
       }
@@ -128,8 +129,9 @@ bool ReadClip(const Json& j, const std::string& name, const std::string& where, 
         if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !key[1].is_boolean())
           return Fail(err, kat, "expected [time, true/false]");
         AnimationCue cue = base;
-        cue.time = key[0].get<float>();
-        cue.value = key[1].get<bool>();
+        std::string why;
+        if (!JsonToFloat(key[0], cue.time, why)) return Fail(err, kat + "[0]", why);
+        cue.on = key[1].get<bool>();
         maxTime = std::max(maxTime, cue.time);
         clip.cues.push_back(std::move(cue));
       }
@@ -173,9 +175,9 @@ bool ReadTransitions(const Json& j, const std::string& where, const std::map<std
       }
     }
     if (tj.contains("exitTime") && !tj["exitTime"].is_null()) {
-      if (!tj["exitTime"].is_number()) return Fail(err, at + ".exitTime", "expected a number");
+      std::string why;
+      if (!JsonToFloat(tj["exitTime"], t.exitTime, why)) return Fail(err, at + ".exitTime", why);
       t.hasExitTime = true;
-      t.exitTime = tj["exitTime"].get<float>();
     }
     if (t.conditions.empty() && !t.hasExitTime)
       return Fail(err, at, "a transition needs conditions or an exit time");
@@ -194,17 +196,30 @@ int AnimatorController::FindState(const std::string& name) const {
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  Json j;
-  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
-  auto c = FromJson(j, dataPath, error);
+  std::string text;
+  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
+  auto c = FromText(text, dataPath, error);
   if (!c) return nullptr;
   c->path_ = dataPath;
   cache[dataPath] = c;
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& label,
+std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::string& text, const std::string& label,
                                                                  std::string& error) {
+  std::shared_ptr<AnimatorController> c;
+  const bool ok = CatchJsonErrors(label, error, [&] {
+    Json j;
+    if (!ParseJsonText(text, label, j, error)) return false;
+    c = FromData(j, label, error);
+    return c != nullptr;
+  });
+  return ok ? c : nullptr;
+}
+
+std::shared_ptr<AnimatorController> AnimatorController::FromData(const DataValue& data, const std::string& label,
+                                                                 std::string& error) {
+  const Json& j = data.json();
   auto c = std::make_shared<AnimatorController>();
   c->path_ = label;
   std::string err;

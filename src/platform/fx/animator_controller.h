@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/data/registry.h"
 #include "platform/math/mathf.h"
 
 namespace engine {
+
+class DataValue;
+struct DataTree;
 
 struct AnimationKey {
   float time = 0.0f;
@@ -34,7 +36,9 @@ struct AnimationCue {
   std::string path;       // object the cue acts on, relative to the animator's object
   std::string component;  // type name filter (Method/Field), or the component to switch (Enabled)
   std::string name;       // method or field name
-  nlohmann::json value;   // method argument, field value, or the on/off flag
+  MethodArgs args;        // Method: its arguments ("arg" or "args"; none: the defaults)
+  std::shared_ptr<const DataTree> value;  // Field: the value to set
+  bool on = false;        // Active / Enabled: the flag
 };
 
 struct AnimationClip {
@@ -69,8 +73,10 @@ class AnimatorController {
  public:
   // Loads (once per path, then shared) a controller from a data path such as "animations/sword.json".
   static std::shared_ptr<AnimatorController> Load(const std::string& dataPath, std::string& error);
-  // Builds a controller from JSON; `label` names it in errors.
-  static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& label,
+  // Builds a controller from parsed data, or from the JSON text of a controller file; `label`
+  // names it in errors.
+  static std::shared_ptr<AnimatorController> FromData(const DataValue& j, const std::string& label, std::string& error);
+  static std::shared_ptr<AnimatorController> FromText(const std::string& text, const std::string& label,
                                                       std::string& error);
 
   const std::string& path() const { return path_; }

@@ -9,9 +9,9 @@
 namespace engine {
 
 SB_REGISTER_COMPONENT(CameraShaker, engine::Component) {
-  t.Field("defaultPosInfluence", &CameraShaker::defaultPosInfluence);
-  t.Field("defaultRotInfluence", &CameraShaker::defaultRotInfluence);
-  t.Field("useUnscaledTime", &CameraShaker::useUnscaledTime);
+  SB_FIELD(defaultPosInfluence);
+  SB_FIELD(defaultRotInfluence);
+  SB_FIELD(useUnscaledTime);
 }
 
 void CameraShaker::Awake() {

@@ -7,13 +7,13 @@
 namespace engine {
 
 SB_REGISTER_COMPONENT(FabrikSolver, engine::Component) {
-  t.Field("chainLength", &FabrikSolver::chainLength);
-  t.Field("target", &FabrikSolver::target);
-  t.Field("pole", &FabrikSolver::pole);
-  t.Field("iterations", &FabrikSolver::iterations);
-  t.Field("delta", &FabrikSolver::delta);
-  t.Field("solve", &FabrikSolver::solve);
-  t.Field("matchTargetRotation", &FabrikSolver::matchTargetRotation);
+  SB_FIELD(chainLength);
+  SB_FIELD(target);
+  SB_FIELD(pole);
+  SB_FIELD(iterations);
+  SB_FIELD(delta);
+  SB_FIELD(solve);
+  SB_FIELD(matchTargetRotation);
 }
 
 void FabrikSolver::Awake() { Init(); }

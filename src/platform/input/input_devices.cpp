@@ -4,12 +4,16 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/cursor.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/input/keyboard_mouse.h"
 #include "platform/input/touch_controls.h"
+#include "platform/ui/ui_component.h"
 #include "platform/ui/ui_system.h"
 
 namespace engine {
@@ -26,6 +30,10 @@ struct Devices {
   bool mouseOnUI = false;
   bool touchUsed = false;
   bool userReleasedCursor = false;
+  // Mouse look was live last frame; the first motion after it comes back is dropped (the grab's
+  // warp of the cursor arrives as one large relative move).
+  bool looking = true;
+  bool dropNextMotion = false;
   int overlay = 0;
   std::map<int, SDL_GameController*> controllers;
 };
@@ -68,19 +76,58 @@ std::string MouseButtonName(int b) {
 // still reaches the game. Releases always go through so nothing sticks.
 bool KeyReachesGame(const std::string& key) { return !UISystem::WantsTextInput() || key == "Tab"; }
 
+// Keys and pad buttons that move through and press a screen's widgets.
+std::optional<NavInput> KeyNav(const std::string& key) {
+  if (key == "Up") return NavInput::Up;
+  if (key == "Down") return NavInput::Down;
+  if (key == "Left") return NavInput::Left;
+  if (key == "Right") return NavInput::Right;
+  if (key == "Return" || key == "Keypad Enter" || key == "Space") return NavInput::Submit;
+  return std::nullopt;
+}
+
+std::optional<NavInput> PadNav(const std::string& button) {
+  if (button == "dpup") return NavInput::Up;
+  if (button == "dpdown") return NavInput::Down;
+  if (button == "dpleft") return NavInput::Left;
+  if (button == "dpright") return NavInput::Right;
+  if (button == "a") return NavInput::Submit;
+  return std::nullopt;
+}
+
 void Key(const std::string& key, bool down, bool repeat) {
   Devices& d = Dev();
   if (down) {
     if (d.touchUsed && !repeat) d.touchUsed = false;  // back on the keyboard: hide the touch controls
     if (key == "Backspace" && UISystem::KeyDown(UISystem::Key::Backspace)) return;
+    const std::optional<NavInput> nav = KeyNav(key);
+    // Held arrows repeat their move through a menu (and along a slider); nothing else repeats.
+    if (repeat && !(nav && *nav != NavInput::Submit && UISystem::Navigate(*nav))) return;
     if (repeat) return;
     if ((key == "Return" || key == "Keypad Enter") && UISystem::KeyDown(UISystem::Key::Enter)) return;
     if (key == "Escape" && UISystem::KeyDown(UISystem::Key::Escape)) return;
+    if (nav && UISystem::Navigate(*nav)) return;  // a menu took it: not game input
     if (key == "Escape") d.userReleasedCursor = true;
     if (KeyReachesGame(key)) d.keyboard.KeyDown(key);
   } else {
     d.keyboard.KeyUp(key);
   }
+}
+
+void MouseMotion(float dx, float dy) {
+  Devices& d = Dev();
+  if (d.dropNextMotion) {
+    d.dropNextMotion = false;
+    return;
+  }
+  d.keyboard.MouseMotion(dx, dy);
+}
+
+void PadButton(int pad, const std::string& button, bool down) {
+  Devices& d = Dev();
+  if (down)
+    if (const std::optional<NavInput> nav = PadNav(button); nav && UISystem::Navigate(*nav)) return;
+  d.gamepads.Button(pad, button, down);
 }
 
 void MouseButton(const std::string& button, bool down, Vector2 pos) {
@@ -174,6 +221,14 @@ bool InputDevices::Init(std::string* error) {
     d.overlay = UISystem::AddOverlay([](UIPainter& p) {
       if (touchControlsShown()) Dev().touch.Draw(p);
     });
+  // What the game showed or hid belongs to its scene.
+  static bool resetOnSceneChange = false;
+  if (!resetOnSceneChange) {
+    resetOnSceneChange = true;
+    World::Get().onSceneUnloading().push_back([](Scene*) {
+      if (D()) D()->touch.ResetShown();
+    });
+  }
   return err.empty();
 }
 
@@ -206,6 +261,8 @@ void InputDevices::SetMap(const InputMap& map) {
 
 TouchControls& InputDevices::touchControls() { return Dev().touch; }
 
+void InputDevices::ShowTouchButton(const std::string& id, bool shown) { Dev().touch.SetButtonShown(id, shown); }
+
 bool InputDevices::touchUsed() { return Dev().touchUsed; }
 
 bool InputDevices::touchControlsShown() {
@@ -221,13 +278,25 @@ void InputDevices::BeginFrame(float dt) {
   Devices& d = Dev();
   const bool menuUp = UISystem::AnyInteractiveVisible();
   if (menuUp) d.touch.ReleaseAll();  // a screen came up under the thumbs: let go of the controls
-  d.keyboard.Update(!menuUp);
+  // The mouse looks only while it is held by the game: never with a menu up, after Escape, on touch
+  // or without the window's focus. A free cursor's moves go to the UI alone.
+  const bool focused = !VideoUp() || SDL_GetKeyboardFocus() != nullptr;
+  const bool look = !menuUp && !d.userReleasedCursor && !d.touchUsed && focused;
+  if (look && !d.looking) {
+    // Taken back: what the free cursor did, and the jump of the grab itself, turn nothing.
+    d.keyboard.DropMotion();
+    d.dropNextMotion = true;
+  }
+  d.looking = look;
+  d.keyboard.Update(look);
   d.gamepads.Update(dt);
   d.touch.Update();
   if (VideoUp()) {
-    // Relative mouse look while playing; a free cursor for menus, after Escape, and on touch.
-    const bool capture = !menuUp && !d.userReleasedCursor && !d.touchUsed && SDL_GetKeyboardFocus() != nullptr;
-    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != capture) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    // Relative mouse mode exactly while the mouse looks.
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != look) {
+      SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
+      if (look) d.dropNextMotion = true;
+    }
     const bool typing = UISystem::WantsTextInput();
     if (static_cast<bool>(SDL_IsTextInputActive()) != typing) {
       if (typing)
@@ -248,6 +317,8 @@ bool InputDevices::HandleEvent(const void* raw) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // Alt+Enter is the window's fullscreen switch, not a press of the focused menu button.
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) return true;
       Key(SDL_GetScancodeName(e.key.keysym.scancode), e.type == SDL_KEYDOWN, e.key.repeat != 0);
       return true;
     case SDL_TEXTINPUT:
@@ -255,7 +326,7 @@ bool InputDevices::HandleEvent(const void* raw) {
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // touches arrive as finger events
-      d.keyboard.MouseMotion(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+      MouseMotion(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       Input::mousePosition = Vector2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       UISystem::PointerMove(UISystem::kMousePointer, Input::mousePosition);
       return true;
@@ -283,7 +354,7 @@ bool InputDevices::HandleEvent(const void* raw) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-      if (name) d.gamepads.Button(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (name) PadButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
       return true;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -300,9 +371,13 @@ bool InputDevices::HandleEvent(const void* raw) {
   }
 }
 
+void Cursor::Lock() { Dev().userReleasedCursor = false; }
+void Cursor::Release() { Dev().userReleasedCursor = true; }
+bool Cursor::released() { return Dev().userReleasedCursor; }
+
 void InputDevices::InjectKey(const std::string& key, bool down) { Key(key, down, false); }
 void InputDevices::InjectText(const std::string& utf8) { UISystem::TextInput(utf8); }
-void InputDevices::InjectMouseMotion(float dx, float dy) { Dev().keyboard.MouseMotion(dx, dy); }
+void InputDevices::InjectMouseMotion(float dx, float dy) { MouseMotion(dx, dy); }
 void InputDevices::InjectMouseButton(const std::string& b, bool down, Vector2 pos) { MouseButton(b, down, pos); }
 void InputDevices::InjectTouch(TouchPhase phase, long id, Vector2 pos) { Touch(phase, id, pos); }
 void InputDevices::InjectGamepadConnected(int pad, bool connected) {
@@ -311,7 +386,7 @@ void InputDevices::InjectGamepadConnected(int pad, bool connected) {
   else
     Dev().gamepads.Disconnected(pad);
 }
-void InputDevices::InjectGamepadButton(int pad, const std::string& b, bool down) { Dev().gamepads.Button(pad, b, down); }
+void InputDevices::InjectGamepadButton(int pad, const std::string& b, bool down) { PadButton(pad, b, down); }
 void InputDevices::InjectGamepadAxis(int pad, const std::string& a, float v) { Dev().gamepads.Axis(pad, a, v); }
 
 }  // namespace engine

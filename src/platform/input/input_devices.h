@@ -38,6 +38,10 @@ class InputDevices {
   static inline bool forceTouchControls = false;
   static bool touchControlsShown();
   static bool touchUsed();
+  // Shows or hides the on-screen button with this id (data/input.json) whatever its data says, for
+  // buttons whose action comes and goes (the sword's BLOCK and THROW while it is held). Holds until
+  // called again or the scene changes; then the data's "hidden" / "linked" rule applies again.
+  static void ShowTouchButton(const std::string& id, bool shown);
 
   // Injection (tests, tools): same handling as real events.
   static void InjectKey(const std::string& scancodeName, bool down);

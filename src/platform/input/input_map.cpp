@@ -1,11 +1,10 @@
 #include "platform/input/input_map.h"
 
 #include "platform/data/assets.h"
+#include "platform/data/json.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::json;
 
 bool Fail(std::string& err, const std::string& path, const std::string& why) {
   err = path + ": " + why;
@@ -24,8 +23,8 @@ bool CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const 
 
 bool Number(const Json& j, const char* key, float& out, const std::string& path, std::string& err) {
   if (!j.contains(key)) return true;
-  if (!j[key].is_number()) return Fail(err, path + "." + key, "expected a number");
-  out = j[key].get<float>();
+  std::string why;
+  if (!JsonToFloat(j[key], out, why)) return Fail(err, path + "." + key, why);
   return true;
 }
 
@@ -34,8 +33,8 @@ bool Vec(const Json& j, const char* key, float* out, int n, const std::string& p
   const Json& v = j[key];
   if (!v.is_array() || static_cast<int>(v.size()) != n) return Fail(err, path + "." + key, "expected " + std::to_string(n) + " numbers");
   for (int i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return Fail(err, path + "." + key, "expected numbers");
-    out[i] = v[i].get<float>();
+    std::string why;
+    if (!JsonToFloat(v[i], out[i], why)) return Fail(err, path + "." + key + "[" + std::to_string(i) + "]", why);
   }
   return true;
 }
@@ -149,9 +148,10 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
   if (j.contains("moveStick")) {
     const Json& s = j["moveStick"];
     const std::string sp = path + ".moveStick";
-    if (!CheckKeys(s, {"zone", "radius", "deadZone", "rest"}, sp, err)) return false;
+    if (!CheckKeys(s, {"zone", "radius", "deadZone", "rest", "portraitRest"}, sp, err)) return false;
     if (!Vec(s, "zone", &t.stickZone.x, 4, sp, err) || !Number(s, "radius", t.stickRadius, sp, err) ||
-        !Number(s, "deadZone", t.stickDeadZone, sp, err) || !Vec(s, "rest", &t.stickRest.x, 2, sp, err))
+        !Number(s, "deadZone", t.stickDeadZone, sp, err) || !Vec(s, "rest", &t.stickRest.x, 2, sp, err) ||
+        !Vec(s, "portraitRest", &t.stickRestPortrait.x, 2, sp, err))
       return false;
     if (t.stickRadius <= 0) return Fail(err, sp + ".radius", "must be positive");
   }
@@ -168,7 +168,9 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string bp = path + ".buttons[" + std::to_string(i) + "]";
       const Json& b = list[i];
-      if (!CheckKeys(b, {"id", "input", "label", "anchor", "position", "radius", "linked"}, bp, err)) return false;
+      if (!CheckKeys(b, {"id", "input", "label", "anchor", "position", "radius", "portrait", "linked", "hidden"}, bp,
+                     err))
+        return false;
       TouchButtonLayout l;
       if (!b.contains("id") || !b["id"].is_string() || !b.contains("input") || !b["input"].is_string())
         return Fail(err, bp, "needs \"id\" and \"input\" strings");
@@ -178,9 +180,20 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
         if (!b["label"].is_string()) return Fail(err, bp + ".label", "expected a string");
         l.label = b["label"].get<std::string>();
       }
-      if (b.contains("linked")) {
-        if (!b["linked"].is_boolean()) return Fail(err, bp + ".linked", "expected true or false");
-        l.linked = b["linked"].get<bool>();
+      for (const char* flag : {"linked", "hidden"}) {
+        if (!b.contains(flag)) continue;
+        if (!b[flag].is_boolean()) return Fail(err, bp + "." + flag, "expected true or false");
+        (flag[0] == 'l' ? l.linked : l.hidden) = b[flag].get<bool>();
+      }
+      if (b.contains("portrait")) {
+        const Json& p = b["portrait"];
+        const std::string pp = bp + ".portrait";
+        if (!CheckKeys(p, {"anchor", "position"}, pp, err)) return false;
+        l.hasPortrait = true;
+        l.portraitAnchor = l.anchor;
+        if (!Vec(b, "anchor", &l.portraitAnchor.x, 2, bp, err) || !Vec(p, "anchor", &l.portraitAnchor.x, 2, pp, err) ||
+            !Vec(p, "position", &l.portraitPosition.x, 2, pp, err))
+          return false;
       }
       if (!Vec(b, "anchor", &l.anchor.x, 2, bp, err) || !Vec(b, "position", &l.position.x, 2, bp, err) ||
           !Number(b, "radius", l.radius, bp, err))
@@ -194,7 +207,8 @@ bool ParseTouch(const Json& j, TouchLayout& t, std::string& err) {
 
 }  // namespace
 
-bool InputMap::Parse(const Json& j, InputMap& out, std::string& err) {
+bool InputMap::Parse(const DataValue& data, InputMap& out, std::string& err) {
+  const Json& j = data.json();
   InputMap m;
   if (!CheckKeys(j, {"keyboard", "mouse", "gamepad", "touch"}, "input", err)) return false;
   if (j.contains("keyboard") && !ParseKeyboard(j["keyboard"], m, err)) return false;
@@ -205,17 +219,23 @@ bool InputMap::Parse(const Json& j, InputMap& out, std::string& err) {
   return true;
 }
 
+bool InputMap::ParseText(const std::string& text, const std::string& label, InputMap& out, std::string& err) {
+  return CatchJsonErrors(label, err, [&] {
+    Json j;
+    if (!ParseJsonText(text, label, j, err)) return false;
+    std::string inner;
+    if (!Parse(j, out, inner)) {
+      err = label + ": " + inner;
+      return false;
+    }
+    return true;
+  });
+}
+
 bool InputMap::Load(const std::string& dataPath, InputMap& out, std::string& err) {
   std::string text;
   if (!Assets::ReadText(dataPath, text, err)) return false;
-  Json j;
-  if (!Assets::ParseJson(text, dataPath, j, err)) return false;
-  std::string inner;
-  if (!Parse(j, out, inner)) {
-    err = dataPath + ": " + inner;
-    return false;
-  }
-  return true;
+  return ParseText(text, dataPath, out, err);
 }
 
 }  // namespace engine

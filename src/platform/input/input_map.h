@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/mathf.h"
 
 namespace engine {
+
+class DataValue;
 
 struct AxisContribution {
   std::string axis;
@@ -26,7 +26,12 @@ struct TouchButtonLayout {
   Vector2 anchor{1.0f, 1.0f};   // fraction of the safe area
   Vector2 position{0.0f, 0.0f}; // offset from the anchor, reference units
   float radius = 90.0f;         // reference units
+  // Where it sits on a portrait screen (a safe area taller than wide), when given.
+  bool hasPortrait = false;
+  Vector2 portraitAnchor{1.0f, 1.0f};
+  Vector2 portraitPosition{0.0f, 0.0f};
   bool linked = false;          // shown only while an active OnScreenControl names it
+  bool hidden = false;          // starts hidden until the game shows it (InputDevices::ShowTouchButton)
 };
 
 struct TouchLayout {
@@ -40,6 +45,7 @@ struct TouchLayout {
   float stickRadius = 150.0f;
   float stickDeadZone = 0.1f;
   Vector2 stickRest{260.0f, -260.0f};  // where the idle stick is drawn, from the safe area's bottom-left
+  Vector2 stickRestPortrait{200.0f, -230.0f};  // the same on a portrait screen
   // Look drag: "Mouse X"/"Mouse Y" = finger motion in reference units x lookScale ("Mouse Y" up).
   Vector4 lookZone{0.45f, 0.0f, 1.0f, 1.0f};
   float lookScale = 0.15f;
@@ -60,7 +66,9 @@ struct InputMap {
   TouchLayout touch;
 
   // Reads the JSON form; false with `error` naming the JSON path on bad data.
-  static bool Parse(const nlohmann::json& j, InputMap& out, std::string& error);
+  static bool Parse(const DataValue& j, InputMap& out, std::string& error);
+  // The same from the text of an input file; errors start with `label`.
+  static bool ParseText(const std::string& text, const std::string& label, InputMap& out, std::string& error);
   static bool Load(const std::string& dataPath, InputMap& out, std::string& error);
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/input/input.h"
+#include "platform/input/input_devices.h"
 
 namespace engine {
 namespace {
@@ -70,7 +71,7 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     Event e;
     e.line = lineNo;
     if (!ParseNumber(words[0], e.time) || e.time < 0) return fail("expected a time in seconds, got \"" + words[0] + "\"");
-    if (words.size() < 2) return fail("expected axis, down or up after the time");
+    if (words.size() < 2) return fail("expected axis, down, up, key or pad after the time");
     const std::string& verb = words[1];
     if (verb == "axis") {
       if (words.size() != 4) return fail("expected: <seconds> axis <name> <value>");
@@ -82,8 +83,14 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     } else if (verb == "down" || verb == "up") {
       if (words.size() != 3) return fail("expected: <seconds> " + verb + " <name>");
       e.kind = verb == "down" ? Event::Kind::Down : Event::Kind::Up;
+    } else if (verb == "key" || verb == "pad") {
+      if (words.size() != 4 || (words[3] != "down" && words[3] != "up"))
+        return fail("expected: <seconds> " + verb + " <name> down|up");
+      const bool down = words[3] == "down";
+      e.kind = verb == "key" ? (down ? Event::Kind::KeyDown : Event::Kind::KeyUp)
+                             : (down ? Event::Kind::PadDown : Event::Kind::PadUp);
     } else {
-      return fail("unknown event \"" + verb + "\" (expected axis, down or up)");
+      return fail("unknown event \"" + verb + "\" (expected axis, down, up, key or pad)");
     }
     e.name = words[2];
     if (e.name.empty()) return fail("empty name");
@@ -122,6 +129,14 @@ void InputScript::ApplyUntil(double now) {
       case Event::Kind::Axis: src.SetAxis(e.name, e.value); break;
       case Event::Kind::Down: src.Press(e.name); break;
       case Event::Kind::Up: src.Release(e.name); break;
+      case Event::Kind::KeyDown: InputDevices::InjectKey(e.name, true); break;
+      case Event::Kind::KeyUp: InputDevices::InjectKey(e.name, false); break;
+      case Event::Kind::PadDown:
+        if (!padConnected_) InputDevices::InjectGamepadConnected(0, true);
+        padConnected_ = true;
+        InputDevices::InjectGamepadButton(0, e.name, true);
+        break;
+      case Event::Kind::PadUp: InputDevices::InjectGamepadButton(0, e.name, false); break;
     }
   }
 }

@@ -3,6 +3,9 @@
 //   <seconds> axis <name> <value>   hold an axis value until changed
 //   <seconds> down <name>           press a button or key
 //   <seconds> up <name>             release it
+//   <seconds> key <name> down|up    a keyboard key by SDL scancode name, through the devices as a
+//                                   real key is (menus take arrows, Return and Space)
+//   <seconds> pad <name> down|up    a button of gamepad 0 by SDL name ("a", "dpdown"), likewise
 // Names with spaces are written in double quotes ("Mouse X").
 #include <string>
 #include <vector>
@@ -13,7 +16,7 @@ class InputScript {
  public:
   struct Event {
     double time = 0.0;
-    enum class Kind { Axis, Down, Up } kind = Kind::Down;
+    enum class Kind { Axis, Down, Up, KeyDown, KeyUp, PadDown, PadUp } kind = Kind::Down;
     std::string name;
     float value = 0.0f;
     int line = 0;
@@ -22,7 +25,8 @@ class InputScript {
   // False with `error` as "<label>:<line>: <reason>" on the first bad line.
   bool Parse(const std::string& text, const std::string& label, std::string& error);
   bool LoadFile(const std::string& path, std::string& error);
-  // Applies every event due at or before `now` to the "script" input source.
+  // Applies every event due at or before `now`: names to the "script" input source, keys and pad
+  // buttons to the input devices.
   void ApplyUntil(double now);
   const std::vector<Event>& events() const { return events_; }
   bool finished() const { return next_ >= events_.size(); }
@@ -30,6 +34,7 @@ class InputScript {
  private:
   std::vector<Event> events_;
   size_t next_ = 0;
+  bool padConnected_ = false;
 };
 
 }  // namespace engine

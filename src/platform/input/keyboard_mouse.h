@@ -20,6 +20,8 @@ class KeyboardMouse {
   void KeyUp(const std::string& key);
   void MouseButton(const std::string& button, bool down);
   void MouseMotion(float dx, float dy) { dx_ += dx; dy_ += dy; }
+  // Forgets the motion gathered since the last Update (the cursor was free while it moved).
+  void DropMotion() { dx_ = dy_ = 0; }
   // Writes this frame's axes; `look` false drops the motion (a menu owns the pointer).
   void Update(bool look);
   // Releases everything (focus lost).

@@ -11,6 +11,6 @@ bool OnScreenControl::AnyShowing(const std::string& id) {
   return false;
 }
 
-SB_REGISTER_COMPONENT(OnScreenControl, engine::Component) { t.Field("control", &OnScreenControl::control); }
+SB_REGISTER_COMPONENT(OnScreenControl, engine::Component) { SB_FIELD(control); }
 
 }  // namespace engine

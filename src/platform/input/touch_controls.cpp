@@ -12,12 +12,33 @@ namespace engine {
 namespace {
 InputSource& Src() { return Input::Source("touch"); }
 constexpr float kHitSlop = 1.15f;  // buttons take presses a little outside their drawn circle
+constexpr float kGap = 12.0f;      // reference units kept clear between two controls
+constexpr float kMinFit = 0.5f;    // the most the controls shrink on a narrow screen
+
+Vector2 Clamped(Vector2 c, float r, const UIRect& s) {
+  c.x = std::clamp(c.x, s.x + r, std::max(s.x + r, s.x + s.width - r));
+  c.y = std::clamp(c.y, s.y + r, std::max(s.y + r, s.y + s.height - r));
+  return c;
+}
 }  // namespace
 
 void TouchControls::SetLayout(const TouchLayout* layout) {
   ReleaseAll();
   layout_ = layout;
+  shown_.clear();
 }
+
+void TouchControls::SetButtonShown(const std::string& id, bool shown) {
+  shown_[id] = shown;
+  if (shown) return;
+  // Fingers on a button that goes away let go of it.
+  const auto fingers = fingers_;
+  for (auto& [fid, f] : fingers)
+    if (f.role == Role::Button)
+      if (const TouchButtonLayout* b = FindButton(id); b && b->input == f.input) FingerUp(fid, f.last * scale());
+}
+
+void TouchControls::ResetShown() { shown_.clear(); }
 
 void TouchControls::SetPlatformSafeArea(float l, float t, float r, float b) {
   platformInset_[0] = l;
@@ -43,14 +64,43 @@ UIRect TouchControls::Zone(const Vector4& f) const {
   return UIRect{s.x + s.width * f.x, s.y + s.height * f.y, s.width * (f.z - f.x), s.height * (f.w - f.y)};
 }
 
-Vector2 TouchControls::ButtonCentre(const TouchButtonLayout& b) const {
+bool TouchControls::portrait() const {
   const UIRect s = safeArea();
-  Vector2 c = s.min() + Vector2(s.width, s.height) * b.anchor + b.position;
-  // Kept whole inside the safe area.
-  c.x = std::clamp(c.x, s.x + b.radius, std::max(s.x + b.radius, s.x + s.width - b.radius));
-  c.y = std::clamp(c.y, s.y + b.radius, std::max(s.y + b.radius, s.y + s.height - b.radius));
-  return c;
+  return s.height > s.width;
 }
+
+// A button's centre with every offset and radius scaled by k, kept whole inside the safe area.
+Vector2 TouchControls::CentreAt(const TouchButtonLayout& b, float k) const {
+  const UIRect s = safeArea();
+  const bool tall = b.hasPortrait && portrait();
+  const Vector2 anchor = tall ? b.portraitAnchor : b.anchor;
+  const Vector2 offset = tall ? b.portraitPosition : b.position;
+  return Clamped(s.min() + Vector2(s.width, s.height) * anchor + offset * k, b.radius * k, s);
+}
+
+Vector2 TouchControls::RestAt(float k) const {
+  const UIRect s = safeArea();
+  const Vector2 rest = portrait() ? layout_->stickRestPortrait : layout_->stickRest;
+  return Clamped(Vector2(s.x, s.y + s.height) + rest * k, layout_->stickRadius * k, s);
+}
+
+float TouchControls::fit() const {
+  // The largest size, in steps of 5 %, at which no two controls (every button, shown or not, so
+  // showing one later moves nothing, and the resting stick) come within kGap of each other.
+  const auto& buttons = layout_->buttons;
+  for (float k = 1.0f; k > kMinFit; k -= 0.05f) {
+    std::vector<std::pair<Vector2, float>> circles{{RestAt(k), layout_->stickRadius * k}};
+    for (const auto& b : buttons) circles.push_back({CentreAt(b, k), b.radius * k});
+    bool clear = true;
+    for (size_t i = 0; i < circles.size() && clear; ++i)
+      for (size_t j = i + 1; j < circles.size() && clear; ++j)
+        clear = glm::length(circles[i].first - circles[j].first) >= circles[i].second + circles[j].second + kGap * k;
+    if (clear) return k;
+  }
+  return kMinFit;
+}
+
+Vector2 TouchControls::ButtonCentre(const TouchButtonLayout& b) const { return CentreAt(b, fit()); }
 
 const TouchButtonLayout* TouchControls::FindButton(const std::string& id) const {
   for (const auto& b : layout_->buttons)
@@ -59,15 +109,18 @@ const TouchButtonLayout* TouchControls::FindButton(const std::string& id) const 
 }
 
 bool TouchControls::ButtonShown(const TouchButtonLayout& b) const {
-  return !b.linked || OnScreenControl::AnyShowing(b.id);
+  if (auto it = shown_.find(b.id); it != shown_.end()) return it->second;
+  if (b.linked) return OnScreenControl::AnyShowing(b.id);
+  return !b.hidden;
 }
 
 Vector2 TouchControls::StickCentre() const {
   for (auto& [id, f] : fingers_)
     if (f.role == Role::Stick) return f.origin;
-  const UIRect s = safeArea();
-  return Vector2(s.x, s.y + s.height) + layout_->stickRest;
+  return StickRest();
 }
+
+Vector2 TouchControls::StickRest() const { return RestAt(fit()); }
 
 void TouchControls::PressButton(const std::string& input) {
   if (held_[input]++ == 0) Src().Press(input);
@@ -91,7 +144,7 @@ bool TouchControls::FingerDown(long id, Vector2 px) {
   for (const auto& b : layout_->buttons) {
     if (!ButtonShown(b)) continue;
     const float d = glm::length(p - ButtonCentre(b));
-    if (d <= b.radius * kHitSlop && (!best || d < bestDist)) {
+    if (d <= ButtonRadius(b) * kHitSlop && (!best || d < bestDist)) {
       best = &b;
       bestDist = d;
     }
@@ -106,12 +159,7 @@ bool TouchControls::FingerDown(long id, Vector2 px) {
   };
   if (Zone(layout_->stickZone).Contains(p) && !roleTaken(Role::Stick)) {
     // The stick's centre goes under the thumb, pulled in so its ring stays on screen.
-    const UIRect s = safeArea();
-    const float r = layout_->stickRadius;
-    Vector2 o = p;
-    o.x = std::clamp(o.x, s.x + r, std::max(s.x + r, s.x + s.width - r));
-    o.y = std::clamp(o.y, s.y + r, std::max(s.y + r, s.y + s.height - r));
-    fingers_[id] = Finger{Role::Stick, o, p, {}};
+    fingers_[id] = Finger{Role::Stick, Clamped(p, stickRadius(), safeArea()), p, {}};
     FingerMove(id, px);
     return true;
   }
@@ -128,7 +176,7 @@ void TouchControls::FingerMove(long id, Vector2 px) {
   Finger& f = it->second;
   const Vector2 p = ToRef(px);
   if (f.role == Role::Stick) {
-    Vector2 v = (p - f.origin) / layout_->stickRadius;
+    Vector2 v = (p - f.origin) / stickRadius();
     const float len = glm::length(v);
     if (len > 1.0f) v /= len;
     const float dz = std::clamp(layout_->stickDeadZone, 0.0f, 0.95f);
@@ -170,24 +218,26 @@ void TouchControls::Draw(UIPainter& pixelPainter) const {
   const float a = std::clamp(layout_->opacity, 0.0f, 1.0f);
   // Move stick: ring and knob.
   const Vector2 c = StickCentre();
-  const float r = layout_->stickRadius;
+  const float r = stickRadius();
   p.FillCircle(c, r, Vector4(0.0f, 0.0f, 0.0f, 0.35f * a));
   p.StrokeCircle(c, r, Vector4(1.0f, 1.0f, 1.0f, 0.8f * a), 4.0f);
   p.FillCircle(c + stickValue_ * r, r * 0.42f, Vector4(1.0f, 1.0f, 1.0f, 0.75f * a));
   for (const auto& b : layout_->buttons) {
     if (!ButtonShown(b)) continue;
     const Vector2 bc = ButtonCentre(b);
+    const float br = ButtonRadius(b);
     const bool down = held_.count(b.input) != 0;
-    p.FillCircle(bc, b.radius, Vector4(down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, (down ? 0.55f : 0.35f) * a));
-    p.StrokeCircle(bc, b.radius, Vector4(1.0f, 1.0f, 1.0f, 0.85f * a), 4.0f);
+    p.FillCircle(bc, br, Vector4(down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, (down ? 0.55f : 0.35f) * a));
+    p.StrokeCircle(bc, br, Vector4(1.0f, 1.0f, 1.0f, 0.85f * a), 4.0f);
     if (!b.label.empty()) {
       TextStyle st;
-      st.fontSize = std::clamp(b.radius * 0.42f, 20.0f, 44.0f);
+      // Readable on small phones too: at least 12 pixels tall while it fits the circle.
+      st.fontSize = std::min(std::max(std::clamp(br * 0.42f, 20.0f, 44.0f), 12.0f / scale()), br * 0.6f);
       st.alignment = TextAnchor::MiddleCenter;
       st.richText = false;
       st.wrap = false;
       st.color = down ? Vector4(0.05f, 0.05f, 0.05f, a * 1.6f) : Vector4(1.0f, 1.0f, 1.0f, std::min(1.0f, a * 1.8f));
-      p.DrawText(UIRect{bc.x - b.radius, bc.y - b.radius, b.radius * 2, b.radius * 2}, b.label, st);
+      p.DrawText(UIRect{bc.x - br, bc.y - br, br * 2, br * 2}, b.label, st);
     }
   }
 }

@@ -3,7 +3,9 @@
 // ("Horizontal"/"Vertical" in [-1, 1], up the screen is +Vertical), a look drag on the right
 // ("Mouse X"/"Mouse Y": finger motion in reference units x lookScale, up is +Mouse Y) and thumb
 // buttons that hold their input while a finger is on them. Laid out from data/input.json in the
-// touch layout's reference resolution, inside the safe area; drawn as a UI overlay.
+// touch layout's reference resolution, inside the safe area, with the portrait places on a screen
+// taller than wide; when the controls would touch each other there (a very narrow screen) they all
+// shrink toward their corners until they are clear. Drawn as a UI overlay.
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ class TouchControls {
   void SetLayout(const TouchLayout* layout);
 
   void SetScreenSize(Vector2 pixels) { screen_ = pixels; }
+  // Shows or hides a button by id whatever its data says, until the scene changes (ResetShown).
+  void SetButtonShown(const std::string& id, bool shown);
+  void ResetShown();
   // Insets the device reports (notches, rounded corners), window pixels.
   void SetPlatformSafeArea(float left, float top, float right, float bottom);
 
@@ -35,10 +40,16 @@ class TouchControls {
   // Layout in reference units (tests and the overlay).
   float scale() const;
   UIRect safeArea() const;
+  bool portrait() const;
+  // The common size factor of every control (1, or less where the screen is too narrow).
+  float fit() const;
   Vector2 ButtonCentre(const TouchButtonLayout& b) const;
+  float ButtonRadius(const TouchButtonLayout& b) const { return b.radius * fit(); }
   const TouchButtonLayout* FindButton(const std::string& id) const;
   bool ButtonShown(const TouchButtonLayout& b) const;
   Vector2 StickCentre() const;  // where the stick is (its press point, or its rest place)
+  Vector2 StickRest() const;
+  float stickRadius() const { return layout_->stickRadius * fit(); }
   UIRect Zone(const Vector4& fractions) const;
   Vector2 stickValue() const { return stickValue_; }
 
@@ -50,6 +61,8 @@ class TouchControls {
     std::string input;     // Button role
   };
   Vector2 ToRef(Vector2 px) const { return px / scale(); }
+  Vector2 CentreAt(const TouchButtonLayout& b, float k) const;
+  Vector2 RestAt(float k) const;
   void PressButton(const std::string& input);
   void ReleaseButton(const std::string& input);
 
@@ -58,6 +71,7 @@ class TouchControls {
   float platformInset_[4] = {0, 0, 0, 0};
   std::map<long, Finger> fingers_;
   std::map<std::string, int> held_;  // input -> fingers holding it
+  std::map<std::string, bool> shown_;  // id -> shown, set by the game
   Vector2 stickValue_{0.0f, 0.0f};
   Vector2 lookDelta_{0.0f, 0.0f};
 };

@@ -88,47 +88,34 @@ void MeshCollider::SetMesh(std::vector<Vector3> verts, std::vector<int> tris) {
 }
 
 SB_REGISTER_COMPONENT(Collider, Component) {
-  t.Field("isTrigger", &Collider::isTrigger);
-  t.Field("center", &Collider::center);
-  t.Field("material", &Collider::material);
+  SB_FIELD(isTrigger);
+  SB_FIELD(center);
+  SB_FIELD(material);
+  // Shorthands for the two material values level data sets most.
+  t.Field("friction", [](Collider& c, const DataValue& v, LoadContext& ctx, std::string& err) {
+    float f = 0.0f;
+    if (!FieldCodec<float>::Read(f, v, ctx, err)) return false;
+    c.material.dynamicFriction = c.material.staticFriction = f;
+    return true;
+  });
+  t.Field("bounciness", [](Collider& c, const DataValue& v, LoadContext& ctx, std::string& err) {
+    return FieldCodec<float>::Read(c.material.bounciness, v, ctx, err);
+  });
 }
 
-// Shorthands for the two material values level data sets most.
-static const bool sb_collider_material_shorthands = [] {
-  TypeInfo& info = TypeRegistry::Add("Collider", typeid(Collider), typeid(Component));
-  info.fields["friction"] = FieldInfo{"friction", [](Component* c, const Json& j, LoadContext&, std::string& err) {
-                                        if (!j.is_number()) {
-                                          err = "expected a number";
-                                          return false;
-                                        }
-                                        auto* col = static_cast<Collider*>(c);
-                                        col->material.dynamicFriction = col->material.staticFriction = j.get<float>();
-                                        return true;
-                                      }};
-  info.fields["bounciness"] = FieldInfo{"bounciness", [](Component* c, const Json& j, LoadContext&, std::string& err) {
-                                          if (!j.is_number()) {
-                                            err = "expected a number";
-                                            return false;
-                                          }
-                                          static_cast<Collider*>(c)->material.bounciness = j.get<float>();
-                                          return true;
-                                        }};
-  return true;
-}();
+SB_REGISTER_COMPONENT(BoxCollider, Collider) { SB_FIELD(size); }
 
-SB_REGISTER_COMPONENT(BoxCollider, Collider) { t.Field("size", &BoxCollider::size); }
-
-SB_REGISTER_COMPONENT(SphereCollider, Collider) { t.Field("radius", &SphereCollider::radius); }
+SB_REGISTER_COMPONENT(SphereCollider, Collider) { SB_FIELD(radius); }
 
 SB_REGISTER_COMPONENT(CapsuleCollider, Collider) {
-  t.Field("radius", &CapsuleCollider::radius);
-  t.Field("height", &CapsuleCollider::height);
-  t.Field("direction", &CapsuleCollider::direction);
+  SB_FIELD(radius);
+  SB_FIELD(height);
+  SB_FIELD(direction);
 }
 
 SB_REGISTER_COMPONENT(MeshCollider, Collider) {
-  t.Field("vertices", &MeshCollider::vertices);
-  t.Field("triangles", &MeshCollider::triangles);
+  SB_FIELD(vertices);
+  SB_FIELD(triangles);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
@@ -35,11 +36,11 @@ float HingeJoint::angle() const {
 namespace {
 bool ReadNumber(const Json& j, const char* key, float& out, std::string& err) {
   if (!j.contains(key)) return true;
-  if (!j[key].is_number()) {
-    err = std::string(key) + ": expected a number";
+  std::string inner;
+  if (!JsonToFloat(j[key], out, inner)) {
+    err = std::string(key) + ": " + inner;
     return false;
   }
-  out = j[key].get<float>();
   return true;
 }
 bool CheckKeys(const Json& j, std::initializer_list<const char*> keys, std::string& err) {
@@ -55,7 +56,8 @@ bool CheckKeys(const Json& j, std::initializer_list<const char*> keys, std::stri
 }
 }  // namespace
 
-bool FieldCodec<JointLimits>::Read(JointLimits& v, const Json& j, LoadContext&, std::string& err) {
+bool FieldCodec<JointLimits>::Read(JointLimits& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   if (!j.is_object()) {
     err = "expected {\"min\", \"max\"}";
     return false;
@@ -68,11 +70,9 @@ bool FieldCodec<JointLimits>::Read(JointLimits& v, const Json& j, LoadContext&, 
   return true;
 }
 
-bool FieldCodec<SoftJointLimit>::Read(SoftJointLimit& v, const Json& j, LoadContext&, std::string& err) {
-  if (j.is_number()) {
-    v.limit = j.get<float>();
-    return true;
-  }
+bool FieldCodec<SoftJointLimit>::Read(SoftJointLimit& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
+  if (j.is_number()) return JsonToFloat(j, v.limit, err);
   if (!j.is_object()) {
     err = "expected a number or {\"limit\"}";
     return false;
@@ -85,7 +85,8 @@ bool FieldCodec<SoftJointLimit>::Read(SoftJointLimit& v, const Json& j, LoadCont
   return true;
 }
 
-bool FieldCodec<JointMotor>::Read(JointMotor& v, const Json& j, LoadContext&, std::string& err) {
+bool FieldCodec<JointMotor>::Read(JointMotor& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   if (!j.is_object()) {
     err = "expected {\"targetVelocity\", \"force\"}";
     return false;
@@ -106,39 +107,39 @@ bool FieldCodec<JointMotor>::Read(JointMotor& v, const Json& j, LoadContext&, st
 }
 
 SB_REGISTER_COMPONENT(Joint, Component) {
-  t.Field("connectedBody", &Joint::connectedBody);
-  t.Field("anchor", &Joint::anchor);
-  t.Field("axis", &Joint::axis);
-  t.Field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor);
-  t.Field("connectedAnchor", &Joint::connectedAnchor);
-  t.Field("breakForce", &Joint::breakForce);
-  t.Field("breakTorque", &Joint::breakTorque);
-  t.Field("enableCollision", &Joint::enableCollision);
+  SB_FIELD(connectedBody);
+  SB_FIELD(anchor);
+  SB_FIELD(axis);
+  SB_FIELD(autoConfigureConnectedAnchor);
+  SB_FIELD(connectedAnchor);
+  SB_FIELD(breakForce);
+  SB_FIELD(breakTorque);
+  SB_FIELD(enableCollision);
 }
 
 SB_REGISTER_COMPONENT(FixedJoint, Joint) {}
 
 SB_REGISTER_COMPONENT(HingeJoint, Joint) {
-  t.Field("useLimits", &HingeJoint::useLimits);
-  t.Field("limits", &HingeJoint::limits);
-  t.Field("useMotor", &HingeJoint::useMotor);
-  t.Field("motor", &HingeJoint::motor);
+  SB_FIELD(useLimits);
+  SB_FIELD(limits);
+  SB_FIELD(useMotor);
+  SB_FIELD(motor);
 }
 
 SB_REGISTER_COMPONENT(CharacterJoint, Joint) {
-  t.Field("swingAxis", &CharacterJoint::swingAxis);
-  t.Field("lowTwistLimit", &CharacterJoint::lowTwistLimit);
-  t.Field("highTwistLimit", &CharacterJoint::highTwistLimit);
-  t.Field("swing1Limit", &CharacterJoint::swing1Limit);
-  t.Field("swing2Limit", &CharacterJoint::swing2Limit);
+  SB_FIELD(swingAxis);
+  SB_FIELD(lowTwistLimit);
+  SB_FIELD(highTwistLimit);
+  SB_FIELD(swing1Limit);
+  SB_FIELD(swing2Limit);
 }
 
 SB_REGISTER_COMPONENT(SpringJoint, Joint) {
-  t.Field("spring", &SpringJoint::spring);
-  t.Field("damper", &SpringJoint::damper);
-  t.Field("minDistance", &SpringJoint::minDistance);
-  t.Field("maxDistance", &SpringJoint::maxDistance);
-  t.Field("tolerance", &SpringJoint::tolerance);
+  SB_FIELD(spring);
+  SB_FIELD(damper);
+  SB_FIELD(minDistance);
+  SB_FIELD(maxDistance);
+  SB_FIELD(tolerance);
 }
 
 }  // namespace engine

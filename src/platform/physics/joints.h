@@ -114,15 +114,15 @@ class SpringJoint : public Joint {
 // a plain number (the limit); JointMotor {"targetVelocity", "force", "freeSpin"}.
 template <>
 struct FieldCodec<JointLimits> {
-  static bool Read(JointLimits& v, const Json& j, LoadContext&, std::string& err);
+  static bool Read(JointLimits& v, const DataValue& j, LoadContext&, std::string& err);
 };
 template <>
 struct FieldCodec<SoftJointLimit> {
-  static bool Read(SoftJointLimit& v, const Json& j, LoadContext&, std::string& err);
+  static bool Read(SoftJointLimit& v, const DataValue& j, LoadContext&, std::string& err);
 };
 template <>
 struct FieldCodec<JointMotor> {
-  static bool Read(JointMotor& v, const Json& j, LoadContext&, std::string& err);
+  static bool Read(JointMotor& v, const DataValue& j, LoadContext&, std::string& err);
 };
 
 }  // namespace engine

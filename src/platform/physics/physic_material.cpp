@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "platform/data/assets.h"
+#include "platform/data/json.h"
 
 namespace engine {
 
 namespace {
-bool ReadCombine(PhysicMaterialCombine& out, const nlohmann::json& j, std::string& err) {
+bool ReadCombine(PhysicMaterialCombine& out, const Json& j, std::string& err) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 0 || v > 3) {
+    long long v = -1;
+    std::string ignored;
+    if (!JsonToInteger(j, 0, 3, v, ignored)) {
       err = "combine mode must be 0..3";
       return false;
     }
@@ -31,7 +33,8 @@ bool ReadCombine(PhysicMaterialCombine& out, const nlohmann::json& j, std::strin
 }
 }  // namespace
 
-bool PhysicMaterial::FromJson(PhysicMaterial& m, const nlohmann::json& j, std::string& error) {
+bool PhysicMaterial::FromData(PhysicMaterial& m, const DataValue& data, std::string& error) {
+  const Json& j = data.json();
   if (!j.is_object()) {
     error = "expected a material object";
     return false;
@@ -41,11 +44,11 @@ bool PhysicMaterial::FromJson(PhysicMaterial& m, const nlohmann::json& j, std::s
     std::string inner;
     bool ok = true;
     if (k == "dynamicFriction" || k == "staticFriction" || k == "bounciness" || k == "friction") {
-      if (!v.is_number()) {
-        error = k + ": expected a number";
+      float f = 0.0f;
+      if (!JsonToFloat(v, f, inner)) {
+        error = k + ": " + inner;
         return false;
       }
-      const float f = v.get<float>();
       if (k == "dynamicFriction") out.dynamicFriction = f;
       else if (k == "staticFriction") out.staticFriction = f;
       else if (k == "bounciness") out.bounciness = f;
@@ -77,25 +80,30 @@ float PhysicMaterial::Combine(float a, float b, PhysicMaterialCombine ma, Physic
   return 0.5f * (a + b);
 }
 
-bool FieldCodec<PhysicMaterial>::Read(PhysicMaterial& v, const Json& j, LoadContext&, std::string& err) {
+bool PhysicMaterial::FromText(PhysicMaterial& m, const std::string& text, const std::string& label, std::string& error) {
+  return CatchJsonErrors(label, error, [&] {
+    Json parsed;
+    if (!ParseJsonText(text, label, parsed, error)) return false;
+    PhysicMaterial out;
+    std::string inner;
+    if (!FromData(out, parsed, inner)) {
+      error = label + ": " + inner;
+      return false;
+    }
+    m = out;
+    return true;
+  });
+}
+
+bool FieldCodec<PhysicMaterial>::Read(PhysicMaterial& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   if (j.is_string()) {
     std::string text;
     const std::string path = j.get<std::string>();
     if (!Assets::ReadText(path, text, err)) return false;
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
-      err = "material \"" + path + "\" is not valid JSON";
-      return false;
-    }
-    PhysicMaterial m;
-    if (!PhysicMaterial::FromJson(m, parsed, err)) {
-      err = "material \"" + path + "\": " + err;
-      return false;
-    }
-    v = m;
-    return true;
+    return PhysicMaterial::FromText(v, text, path, err);
   }
-  return PhysicMaterial::FromJson(v, j, err);
+  return PhysicMaterial::FromData(v, j, err);
 }
 
 }  // namespace engine

@@ -2,8 +2,6 @@
 // Surface friction and bounciness of a collider.
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/data/field_codec.h"
 
 namespace engine {
@@ -23,15 +21,17 @@ struct PhysicMaterial {
 
   // Reads {"dynamicFriction", "staticFriction", "bounciness", "frictionCombine", "bounceCombine"};
   // combine modes by name ("Minimum") or number. Missing keys keep their values.
-  static bool FromJson(PhysicMaterial& m, const nlohmann::json& j, std::string& error);
+  static bool FromData(PhysicMaterial& m, const DataValue& j, std::string& error);
+  // The same from JSON text (a material file); `label` names it in errors.
+  static bool FromText(PhysicMaterial& m, const std::string& text, const std::string& label, std::string& error);
   static float Combine(float a, float b, PhysicMaterialCombine ma, PhysicMaterialCombine mb);
 };
 
-// Level data: either an inline object (see FromJson) or the data path of a JSON file holding one
+// Level data: either an inline object (see FromData) or the data path of a JSON file holding one
 // ("physics/Frictionless.json").
 template <>
 struct FieldCodec<PhysicMaterial> {
-  static bool Read(PhysicMaterial& v, const Json& j, LoadContext&, std::string& err);
+  static bool Read(PhysicMaterial& v, const DataValue& j, LoadContext&, std::string& err);
 };
 
 }  // namespace engine

@@ -208,19 +208,19 @@ void Rigidbody::Sleep() {
 }
 
 SB_REGISTER_COMPONENT(Rigidbody, Component) {
-  t.Field("mass", &Rigidbody::mass);
-  t.Field("drag", &Rigidbody::drag);
-  t.Field("angularDrag", &Rigidbody::angularDrag);
-  t.Field("useGravity", &Rigidbody::useGravity);
-  t.Field("isKinematic", &Rigidbody::isKinematic);
-  t.Field("interpolation", &Rigidbody::interpolation);
-  t.Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode);
-  t.Field("freezeRotation", &Rigidbody::freezeRotation);
-  t.Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
-  t.Field("constraints", &Rigidbody::constraints);
-  t.Method("WakeUp", &Rigidbody::WakeUp);
-  t.Method("Sleep", &Rigidbody::Sleep);
-  t.Method("ResetCenterOfMass", &Rigidbody::ResetCenterOfMass);
+  SB_FIELD(mass);
+  SB_FIELD(drag);
+  SB_FIELD(angularDrag);
+  SB_FIELD(useGravity);
+  SB_FIELD(isKinematic);
+  SB_FIELD(interpolation);
+  SB_FIELD(collisionDetectionMode);
+  SB_FIELD(freezeRotation);
+  SB_FIELD(maxAngularVelocity);
+  SB_FIELD(constraints);
+  SB_METHOD(WakeUp);
+  SB_METHOD(Sleep);
+  SB_METHOD(ResetCenterOfMass);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "platform/core/enabled_list.h"
 #include "platform/core/game_object.h"
+#include "platform/core/layers.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 #include "platform/render/post_process_profile.h"
@@ -31,13 +32,26 @@ Matrix4 Camera::worldToCameraMatrix() const {
   return glm::translate(rot, -t->position());
 }
 
-Matrix4 Camera::projectionMatrix(float aspect) const {
+namespace {
+Matrix4 Perspective(float fieldOfView, float nearPlane, float farPlane, float aspect) {
   const float fov = Mathf::Clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad;
-  const float n = std::max(nearClipPlane, 1e-4f);
-  const float f = std::max(farClipPlane, n + 1e-3f);
+  const float n = std::max(nearPlane, 1e-4f);
+  const float f = std::max(farPlane, n + 1e-3f);
   // Left-handed: camera +Z goes into the screen; depth -1..1 as GL wants.
   return glm::perspectiveLH_NO(fov, std::max(aspect, 1e-4f), n, f);
 }
+}  // namespace
+
+Matrix4 Camera::projectionMatrix(float aspect) const {
+  return Perspective(fieldOfView, nearClipPlane, farClipPlane, aspect);
+}
+
+Matrix4 Camera::heldWeaponProjectionMatrix(float aspect) const {
+  return Perspective(heldWeaponFieldOfView > 0.0f ? heldWeaponFieldOfView : fieldOfView, heldWeaponNearClipPlane,
+                     farClipPlane, aspect);
+}
+
+int Camera::HeldWeaponLayer() { return LayerMask::NameToLayer("HeldWeapon"); }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
   const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
@@ -53,10 +67,12 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 }
 
 SB_REGISTER_COMPONENT(Camera, Component) {
-  t.Field("fieldOfView", &Camera::fieldOfView);
-  t.Field("nearClipPlane", &Camera::nearClipPlane);
-  t.Field("farClipPlane", &Camera::farClipPlane);
-  t.Field("postProcessProfile", &Camera::postProcessProfile);
+  SB_FIELD(fieldOfView);
+  SB_FIELD(nearClipPlane);
+  SB_FIELD(farClipPlane);
+  SB_FIELD(heldWeaponFieldOfView);
+  SB_FIELD(heldWeaponNearClipPlane);
+  SB_FIELD(postProcessProfile);
 }
 
 }  // namespace engine

@@ -16,6 +16,11 @@ class Camera : public Component {
   float fieldOfView = 60.0f;   // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
+  // Objects on the layer named "HeldWeapon" (data/layers.json) are drawn after the world, over
+  // it, with a depth buffer of their own: a held gun never sinks into a wall. They get their own
+  // near plane and field of view (0: the camera's), so the gun's look does not change with it.
+  float heldWeaponFieldOfView = 0.0f;
+  float heldWeaponNearClipPlane = 0.01f;
   // The profile drawn over this camera's picture (level data: "postprocess/x.json"); may be null.
   std::shared_ptr<PostProcessProfile> postProcessProfile;
 
@@ -26,6 +31,10 @@ class Camera : public Component {
   Matrix4 worldToCameraMatrix() const;
   // Camera space to GL clip space for a width/height ratio.
   Matrix4 projectionMatrix(float aspect) const;
+  // The same for the held-weapon layer.
+  Matrix4 heldWeaponProjectionMatrix(float aspect) const;
+  // The layer whose objects are drawn as the held weapon; -1 when data/layers.json has none.
+  static int HeldWeaponLayer();
   // (x, y) in 0..1 from the bottom-left of the picture, z = distance in front of the camera.
   Vector3 WorldToViewportPoint(const Vector3& world) const;
   // Pixels from the bottom-left of the picture (Screen size), z = distance in front.

@@ -5,6 +5,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "platform/render/window.h"
+
 namespace engine {
 
 std::string ShaderPrelude(ShaderDialect dialect) {
@@ -12,6 +14,10 @@ std::string ShaderPrelude(ShaderDialect dialect) {
     return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
            "precision highp sampler2DShadow;\n";
   return "#version 330 core\n";
+}
+
+ShaderDialect ContextShaderDialect() {
+  return Window::Get().isGles() ? ShaderDialect::Es300 : ShaderDialect::Core330;
 }
 
 namespace {

@@ -12,6 +12,8 @@ enum class ShaderDialect { Core330, Es300 };
 
 // The text a source becomes for a dialect (what is handed to the compiler).
 std::string ShaderPrelude(ShaderDialect dialect);
+// The dialect of the current window's context: GLSL ES 3.00 on an OpenGL ES context.
+ShaderDialect ContextShaderDialect();
 
 class GlProgram {
  public:
@@ -20,8 +22,9 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
 
+  // `dialect`: by default the current context's.
   bool Build(const std::string& name, const std::string& vertex, const std::string& fragment, std::string& error,
-             ShaderDialect dialect = ShaderDialect::Core330);
+             ShaderDialect dialect = ContextShaderDialect());
   void Release();
   // Drops the name without deleting it (its context is gone).
   void Forget() {

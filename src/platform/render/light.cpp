@@ -16,10 +16,10 @@ Light* Light::main() { return Enabled::First(); }
 Vector3 Light::direction() const { return Normalized(transform()->forward()); }
 
 SB_REGISTER_COMPONENT(Light, Component) {
-  t.Field("color", &Light::color);
-  t.Field("intensity", &Light::intensity);
-  t.Field("shadows", &Light::shadows);
-  t.Field("shadowStrength", &Light::shadowStrength);
+  SB_FIELD(color);
+  SB_FIELD(intensity);
+  SB_FIELD(shadows);
+  SB_FIELD(shadowStrength);
 }
 
 }  // namespace engine

@@ -31,13 +31,13 @@ std::vector<Vector3> LineRenderer::WorldPositions() const {
 }
 
 SB_REGISTER_COMPONENT(LineRenderer, Component) {
-  t.Field("positions", &LineRenderer::positions);
-  t.Field("startWidth", &LineRenderer::startWidth);
-  t.Field("endWidth", &LineRenderer::endWidth);
-  t.Field("widthMultiplier", &LineRenderer::widthMultiplier);
-  t.Field("startColor", &LineRenderer::startColor);
-  t.Field("endColor", &LineRenderer::endColor);
-  t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+  SB_FIELD(positions);
+  SB_FIELD(startWidth);
+  SB_FIELD(endWidth);
+  SB_FIELD(widthMultiplier);
+  SB_FIELD(startColor);
+  SB_FIELD(endColor);
+  SB_FIELD(useWorldSpace);
 }
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/json.h"
 
 namespace engine {
 
@@ -11,7 +13,8 @@ namespace {
 std::map<std::string, std::shared_ptr<Material>>& Cache() { return AssetCache<Material>::Map(); }
 }  // namespace
 
-bool Material::ReadJson(const nlohmann::json& j, const std::string& label, std::string& error) {
+bool Material::ReadData(const DataValue& data, const std::string& label, std::string& error) {
+  const Json& j = data.json();
   if (!j.is_object()) {
     error = label + ": a material is a JSON object";
     return false;
@@ -40,8 +43,12 @@ bool Material::ReadJson(const nlohmann::json& j, const std::string& label, std::
         ok = false;
         e = "expected an image path or null";
       } else {
-        texture = Texture::Load(v.get<std::string>(), e);
-        ok = texture != nullptr;
+        // The path is checked as every data path is (inside the data folder, a regular file)
+        // before the image decoder opens it.
+        std::string why, full;
+        const std::string path = v.get<std::string>();
+        texture = Assets::Resolve(path, full, why) ? Texture::Load(path, why) : nullptr;
+        if (!texture) Log::Error(label + ": texture: " + why + " (the material shows without it)");
       }
     } else if (k == "blend") {
       const std::string b = v.is_string() ? v.get<std::string>() : "";
@@ -67,13 +74,34 @@ bool Material::ReadJson(const nlohmann::json& j, const std::string& label, std::
 std::shared_ptr<Material> Material::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  Json j;
-  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
-  auto m = std::make_shared<Material>();
-  m->name = dataPath;
-  if (!m->ReadJson(j, dataPath, error)) return nullptr;
-  cache[dataPath] = m;
+  std::string text;
+  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
+  auto m = FromText(text, dataPath, error);
+  if (m) cache[dataPath] = m;
   return m;
+}
+
+std::shared_ptr<Material> Material::FromText(const std::string& text, const std::string& label, std::string& error) {
+  std::shared_ptr<Material> m;
+  const bool ok = CatchJsonErrors(label, error, [&] {
+    Json j;
+    if (!ParseJsonText(text, label, j, error)) return false;
+    m = std::make_shared<Material>();
+    m->name = label;
+    return m->ReadData(j, label, error);
+  });
+  return ok ? m : nullptr;
+}
+
+std::shared_ptr<Material> Material::Fallback() {
+  static const std::shared_ptr<Material> fallback = [] {
+    auto m = std::make_shared<Material>();
+    m->name = "(fallback)";
+    m->color = Color(1.0f, 0.0f, 1.0f, 1.0f);
+    m->grid = false;
+    return m;
+  }();
+  return fallback;
 }
 
 }  // namespace engine

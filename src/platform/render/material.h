@@ -5,20 +5,25 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/mathf.h"
 #include "platform/render/texture.h"
 
 namespace engine {
+
+class DataValue;
 
 enum class BlendMode { Opaque, Alpha, Additive };
 
 class Material {
  public:
   static std::shared_ptr<Material> Load(const std::string& dataPath, std::string& error);
+  // A material from the JSON text of a material file; `label` names it in errors.
+  static std::shared_ptr<Material> FromText(const std::string& text, const std::string& label, std::string& error);
+  // What a renderer shows when its material cannot be loaded: plain magenta, so the gap is seen.
+  static std::shared_ptr<Material> Fallback();
   // Reads the fields of a material file into this material; false with `error` on bad data.
-  bool ReadJson(const nlohmann::json& j, const std::string& label, std::string& error);
+  // A texture that cannot be loaded is logged and left out (the colour shows).
+  bool ReadData(const DataValue& j, const std::string& label, std::string& error);
 
   std::string name;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};    // sRGB; alpha used when transparent

@@ -15,9 +15,9 @@ void MeshRenderer::OnDisable() { Enabled::Remove(this); }
 const std::vector<MeshRenderer*>& MeshRenderer::All() { return Enabled::All(); }
 
 SB_REGISTER_COMPONENT(MeshRenderer, Component) {
-  t.Field("mesh", &MeshRenderer::mesh);
-  t.Field("material", &MeshRenderer::material);
-  t.Field("castShadows", &MeshRenderer::castShadows);
+  SB_FIELD(mesh);
+  SB_FIELD(material);
+  SB_FIELD(castShadows);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/core/enabled_list.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 
 namespace engine {
@@ -67,8 +68,8 @@ void ParticleSystem::EmitOne() {
   const Vector3 localPos(std::cos(a) * r, std::sin(a) * r, 0.0f);
   Transform* t = transform();
   Particle p;
-  p.position = t->position() + t->rotation() * localPos;
-  p.velocity = t->rotation() * localDir * startSpeed;
+  p.position = localSpace ? localPos : t->position() + t->rotation() * localPos;
+  p.velocity = (localSpace ? localDir : t->rotation() * localDir) * startSpeed;
   p.age = 0.0f;
   p.lifetime = std::max(startLifetime, 1e-3f);
   p.size = startSize;
@@ -79,11 +80,17 @@ void ParticleSystem::EmitOne() {
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0.0f) return;
   // Age and move the living particles.
-  const Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f) * gravityModifier;
+  Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f) * gravityModifier;
+  Vector3 drift = velocityOverLifetime;
+  if (localSpace) {  // world-space pulls, seen from the object
+    const Quaternion toLocal = glm::inverse(transform()->rotation());
+    gravity = toLocal * gravity;
+    drift = toLocal * drift;
+  }
   for (auto& p : particles_) {
     p.age += dt;
     p.velocity += gravity * dt;
-    p.position += (p.velocity + velocityOverLifetime) * dt;
+    p.position += (p.velocity + drift) * dt;
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
                    particles_.end());
@@ -122,7 +129,14 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 
-bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const Json& j, LoadContext& ctx, std::string& err) {
+Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
+  if (!localSpace) return p.position;
+  const Transform* t = transform();
+  return t->position() + t->rotation() * p.position;
+}
+
+bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const DataValue& jv, LoadContext& ctx, std::string& err) {
+  const Json& j = jv.json();
   if (j.is_number()) return FieldCodec<int>::Read(b.count, j, ctx, err);
   if (!j.is_object()) {
     err = "expected {\"time\": seconds, \"count\": n} or a count";
@@ -141,7 +155,8 @@ bool FieldCodec<ParticleBurst>::Read(ParticleBurst& b, const Json& j, LoadContex
   return true;
 }
 
-bool FieldCodec<ParticleStopAction>::Read(ParticleStopAction& a, const Json& j, LoadContext&, std::string& err) {
+bool FieldCodec<ParticleStopAction>::Read(ParticleStopAction& a, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   const std::string s = j.is_string() ? j.get<std::string>() : "";
   if (s == "none") a = ParticleStopAction::None;
   else if (s == "disable") a = ParticleStopAction::Disable;
@@ -154,28 +169,29 @@ bool FieldCodec<ParticleStopAction>::Read(ParticleStopAction& a, const Json& j, 
 }
 
 SB_REGISTER_COMPONENT(ParticleSystem, Component) {
-  t.Field("duration", &ParticleSystem::duration);
-  t.Field("looping", &ParticleSystem::looping);
-  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
-  t.Field("startLifetime", &ParticleSystem::startLifetime);
-  t.Field("startSpeed", &ParticleSystem::startSpeed);
-  t.Field("startSize", &ParticleSystem::startSize);
-  t.Field("startColor", &ParticleSystem::startColor);
-  t.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  t.Field("maxParticles", &ParticleSystem::maxParticles);
-  t.Field("emissionRate", &ParticleSystem::emissionRate);
-  t.Field("emissionRateMultiplier", &ParticleSystem::emissionRateMultiplier);
-  t.Field("bursts", &ParticleSystem::bursts);
-  t.Field("shapeAngle", &ParticleSystem::shapeAngle);
-  t.Field("shapeRadius", &ParticleSystem::shapeRadius);
-  t.Field("velocityOverLifetime", &ParticleSystem::velocityOverLifetime);
-  t.Field("endSize", &ParticleSystem::endSize);
-  t.Field("fadeOut", &ParticleSystem::fadeOut);
-  t.Field("stopAction", &ParticleSystem::stopAction);
-  t.Field("material", &ParticleSystem::material);
-  t.Method("Play", &ParticleSystem::Play);
-  t.Method("Clear", &ParticleSystem::Clear);
-  t.Method("Emit", &ParticleSystem::Emit);
+  SB_FIELD(duration);
+  SB_FIELD(looping);
+  SB_FIELD(playOnAwake);
+  SB_FIELD(startLifetime);
+  SB_FIELD(startSpeed);
+  SB_FIELD(startSize);
+  SB_FIELD(startColor);
+  SB_FIELD(gravityModifier);
+  SB_FIELD(maxParticles);
+  SB_FIELD(emissionRate);
+  SB_FIELD(emissionRateMultiplier);
+  SB_FIELD(bursts);
+  SB_FIELD(shapeAngle);
+  SB_FIELD(shapeRadius);
+  SB_FIELD(velocityOverLifetime);
+  SB_FIELD(endSize);
+  SB_FIELD(fadeOut);
+  SB_FIELD(stopAction);
+  SB_FIELD(localSpace);
+  SB_FIELD(material);
+  SB_METHOD(Play);
+  SB_METHOD(Clear);
+  SB_METHOD(Emit);
 }
 
 }  // namespace engine

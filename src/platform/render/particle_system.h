@@ -48,10 +48,13 @@ class ParticleSystem : public Component {
   float endSize = 1.0f;       // size factor at the end of life
   bool fadeOut = true;        // alpha falls to 0 at the end of life
   ParticleStopAction stopAction = ParticleStopAction::None;
+  // Particles move with the object (its position and rotation) once emitted, as a muzzle flash
+  // on a kicking gun should; otherwise they are left in the world where they were emitted.
+  bool localSpace = false;
   std::shared_ptr<Material> material;  // null: soft round sprites
 
   struct Particle {
-    Vector3 position;
+    Vector3 position;  // world, or the object's space (unscaled) when localSpace
     Vector3 velocity;
     float age;
     float lifetime;
@@ -74,6 +77,8 @@ class ParticleSystem : public Component {
   bool IsAlive() const { return emitting_ || !particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  // Where a particle is in the world.
+  Vector3 WorldPosition(const Particle& p) const;
   float time() const { return time_; }
 
   void Awake() override;
@@ -99,12 +104,12 @@ class ParticleSystem : public Component {
 template <>
 struct FieldCodec<ParticleBurst> {
   // {"time": 0, "count": 30} or a bare count (at time 0).
-  static bool Read(ParticleBurst& b, const Json& j, LoadContext& ctx, std::string& err);
+  static bool Read(ParticleBurst& b, const DataValue& j, LoadContext& ctx, std::string& err);
 };
 template <>
 struct FieldCodec<ParticleStopAction> {
   // "none", "disable" or "destroy".
-  static bool Read(ParticleStopAction& a, const Json& j, LoadContext& ctx, std::string& err);
+  static bool Read(ParticleStopAction& a, const DataValue& j, LoadContext& ctx, std::string& err);
 };
 
 }  // namespace engine

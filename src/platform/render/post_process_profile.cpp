@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/json.h"
 
 namespace engine {
 
@@ -43,7 +44,8 @@ struct EffectReader {
 
 }  // namespace
 
-bool PostProcessProfile::ReadJson(const Json& j, const std::string& label, std::string& error) {
+bool PostProcessProfile::ReadData(const DataValue& data, const std::string& label, std::string& error) {
+  const Json& j = data.json();
   if (!j.is_object()) {
     error = label + ": a profile is a JSON object";
     return false;
@@ -80,7 +82,7 @@ bool PostProcessProfile::ReadJson(const Json& j, const std::string& label, std::
     } else if (k == "motionBlur") {
       auto& s = motionBlur;
       ok = r.Read(it.value(), where, {{"enabled", r.Bind(s.enabled)}, {"intensity", r.Bind(s.intensity)},
-                                      {"sampleCount", r.Bind(s.sampleCount)}});
+                                      {"sampleCount", r.Bind(s.sampleCount)}, {"maxLength", r.Bind(s.maxLength)}});
     } else {
       r.error = where + ": unknown effect";
       ok = false;
@@ -96,14 +98,26 @@ bool PostProcessProfile::ReadJson(const Json& j, const std::string& label, std::
 std::shared_ptr<PostProcessProfile> PostProcessProfile::Load(const std::string& dataPath, std::string& error) {
   auto& cache = Cache();
   if (auto it = cache.find(dataPath); it != cache.end()) return it->second;
-  Json j;
-  if (!Assets::ReadJson(dataPath, j, error)) return nullptr;
-  auto p = std::make_shared<PostProcessProfile>();
-  if (!p->ReadJson(j, dataPath, error)) return nullptr;
-  p->path_ = dataPath;
-  p->source_ = std::move(j);
-  cache[dataPath] = p;
+  std::string text;
+  if (!Assets::ReadText(dataPath, text, error)) return nullptr;
+  auto p = FromText(text, dataPath, error);
+  if (p) cache[dataPath] = p;
   return p;
+}
+
+std::shared_ptr<PostProcessProfile> PostProcessProfile::FromText(const std::string& text, const std::string& label,
+                                                                 std::string& error) {
+  std::shared_ptr<PostProcessProfile> p;
+  const bool ok = CatchJsonErrors(label, error, [&] {
+    auto tree = std::make_shared<DataTree>();
+    if (!ParseJsonText(text, label, tree->json, error)) return false;
+    p = std::make_shared<PostProcessProfile>();
+    if (!p->ReadData(tree->json, label, error)) return false;
+    p->path_ = label;
+    p->source_ = std::move(tree);
+    return true;
+  });
+  return ok ? p : nullptr;
 }
 
 void PostProcessProfile::Reset() {
@@ -115,7 +129,7 @@ void PostProcessProfile::Reset() {
   bloom = {};
   motionBlur = {};
   std::string error;
-  if (!source_.is_null() && !ReadJson(source_, path_, error)) Log::Error("PostProcessProfile: " + error);
+  if (source_ && !ReadData(source_->json, path_, error)) Log::Error("PostProcessProfile: " + error);
 }
 
 void PostProcessProfile::ResetAll() {

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/mathf.h"
 
 namespace engine {
+
+class DataValue;
+struct DataTree;
 
 struct VignetteSettings {
   bool enabled = false;
@@ -51,18 +52,24 @@ struct BloomSettings {
 
 struct MotionBlurSettings {
   bool enabled = false;
-  float intensity = 0.5f;  // fraction of the frame's camera motion smeared (shutter)
+  // The smear is the camera's motion over intensity x 1/60 s (a shutter open for that fraction
+  // of a 60 fps frame), whatever the frame rate: slow frames do not smear more.
+  float intensity = 0.5f;
   int sampleCount = 8;
+  float maxLength = 24.0f;  // pixels: no smear is longer, however fast the camera moves
 };
 
 class PostProcessProfile {
  public:
   static std::shared_ptr<PostProcessProfile> Load(const std::string& dataPath, std::string& error);
+  // A profile from the JSON text of a profile file (not shared); `label` names it in errors.
+  static std::shared_ptr<PostProcessProfile> FromText(const std::string& text, const std::string& label,
+                                                      std::string& error);
   // Puts every setting back to what the file says (a profile made in code goes to the defaults).
   void Reset();
   // Resets every loaded profile.
   static void ResetAll();
-  bool ReadJson(const nlohmann::json& j, const std::string& label, std::string& error);
+  bool ReadData(const DataValue& j, const std::string& label, std::string& error);
 
   VignetteSettings vignette;
   ColorGradingSettings colorGrading;
@@ -76,7 +83,7 @@ class PostProcessProfile {
 
  private:
   std::string path_;
-  nlohmann::json source_;
+  std::shared_ptr<const DataTree> source_;
 };
 
 }  // namespace engine

@@ -27,6 +27,8 @@ class QualitySettings {
   // Reads data/quality.json (also done on first use); false with `error` on bad data, keeping
   // the built-in presets.
   static bool Load(std::string& error);
+  // The same from the text of a quality file; `label` names it in errors.
+  static bool LoadText(const std::string& text, const std::string& label, std::string& error);
   static const std::vector<QualityPreset>& presets();
 };
 

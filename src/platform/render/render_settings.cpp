@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/json.h"
 #include "platform/data/scene_loader.h"
 
 namespace engine {
@@ -21,8 +22,6 @@ void RenderSettings::Reset() {
 }
 
 namespace {
-
-using Json = nlohmann::json;
 
 // Reads an object of known keys; each key maps to a reader.
 template <class F>
@@ -52,7 +51,8 @@ bool ReadKeys(const Json& j, const std::string& where, std::string& error, F&& r
 
 }  // namespace
 
-bool RenderSettings::ReadJson(const Json& j, std::string& error) {
+bool RenderSettings::ReadData(const DataValue& data, std::string& error) {
+  const Json& j = data.json();
   LoadContext ctx;
   auto color = [&](Color& c, const Json& v, std::string& e) { return FieldCodec<Color>::Read(c, v, ctx, e) ? 1 : 0; };
   auto number = [&](float& f, const Json& v, std::string& e) { return FieldCodec<float>::Read(f, v, ctx, e) ? 1 : 0; };
@@ -102,8 +102,8 @@ bool RenderSettings::ReadJson(const Json& j, std::string& error) {
 namespace {
 // The scene section and the reset on unload are wired when the library loads.
 const bool kEnvironmentSection = [] {
-  SceneLoader::RegisterSection("environment", [](const Json& value, Scene&, std::string& error) {
-    return RenderSettings::ReadJson(value, error);
+  SceneLoader::RegisterSection("environment", [](const DataValue& value, Scene&, std::string& error) {
+    return RenderSettings::ReadData(value, error);
   });
   World::Get().onSceneUnloading().push_back([](Scene*) { RenderSettings::Reset(); });
   return true;

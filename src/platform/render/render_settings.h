@@ -3,11 +3,11 @@
 // section "environment" and back to the defaults whenever a scene unloads.
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/mathf.h"
 
 namespace engine {
+
+class DataValue;
 
 struct RenderSettings {
   // Ambient light from above and from below (sRGB); surfaces blend the two by their normal.
@@ -28,7 +28,7 @@ struct RenderSettings {
   static void Reset();
   // {"ambient": {"sky": c, "ground": c, "intensity": x} | c, "fog": {"enabled", "color", "start",
   //  "end"}, "sky": {"top", "horizon", "bottom", "sun"}}; false with `error` on bad data.
-  static bool ReadJson(const nlohmann::json& j, std::string& error);
+  static bool ReadData(const DataValue& j, std::string& error);
 };
 
 }  // namespace engine

@@ -1,26 +1,17 @@
 #include "platform/render/render_shaders.h"
 
+#include "platform/render/shader_chunks.h"
+
 namespace engine::shaders {
 
-namespace {
+using chunks::Compose;
 
-const char* kFullscreenVS = R"(
-out vec2 vUv;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
+namespace {
 
 const char* kLitVS = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorldPos;
@@ -28,7 +19,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadowPos;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  mat4 model = InstanceModel();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = transpose(inverse(mat3(model))) * aNormal;
@@ -51,94 +42,31 @@ uniform int uHasTexture;
 uniform vec2 uTiling;
 uniform int uUnlit;
 uniform int uGrid;
-uniform float uGridSize;
 uniform float uSpecular;
-uniform vec3 uLightDir;       // the way the light travels
-uniform vec3 uLightColor;     // linear, times intensity
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform int uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform float uShadowStrength;
-
-float Checker(vec2 p) {
-  vec2 c = floor(p);
-  return mod(c.x + c.y, 2.0);
-}
-float GridLine(vec2 p, float width) {
-  vec2 w = max(fwidth(p), vec2(1e-4));
-  vec2 g = abs(fract(p - 0.5) - 0.5) / w;
-  return (1.0 - min(min(g.x, g.y) / width, 1.0)) * clamp(1.0 - max(w.x, w.y) * 2.0, 0.0, 1.0);
-}
-float ShadowAt(float ndl) {
-  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.0025, 0.0006, ndl);
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-  return mix(1.0, sum / 9.0, uShadowStrength);
-}
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec4 base = uColor;
   if (uHasTexture == 1) {
-    vec4 t = texture(uTexture, vUv * uTiling);
-    base *= vec4(pow(t.rgb, vec3(2.2)), t.a);
+    base *= SampleImage(uTexture, vUv * uTiling);
   }
   vec3 albedo = base.rgb;
   vec3 color;
   if (uUnlit == 1) {
     color = albedo + uEmission;
   } else {
-    if (uGrid == 1) {
-      // World-space greybox pattern, projected along the dominant axes of the surface.
-      vec3 w = pow(abs(n), vec3(4.0));
-      w /= (w.x + w.y + w.z);
-      vec3 p = vWorldPos / uGridSize;
-      vec3 q = p * 0.25;
-      float chk = Checker(p.yz) * w.x + Checker(p.xz) * w.y + Checker(p.xy) * w.z;
-      float fine = GridLine(p.yz, 1.0) * w.x + GridLine(p.xz, 1.0) * w.y + GridLine(p.xy, 1.0) * w.z;
-      float major = GridLine(q.yz, 1.5) * w.x + GridLine(q.xz, 1.5) * w.y + GridLine(q.xy, 1.5) * w.z;
-      albedo *= (1.0 - 0.07 * chk) * (1.0 - 0.10 * fine - 0.16 * major);
-      // Walls read a touch cooler than floors, so shapes separate at a glance.
-      albedo *= mix(vec3(0.93, 0.96, 1.0), vec3(1.0), abs(n.y));
-    }
-    float ndl = max(dot(n, -uLightDir), 0.0);
-    float shadow = uShadows == 1 ? ShadowAt(ndl) : 1.0;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 h = normalize(v - uLightDir);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * uSpecular * step(0.0, ndl);
-    color = albedo * (ambient + uLightColor * ndl * shadow) + uLightColor * spec * shadow * ndl + uEmission;
+    if (uGrid == 1) albedo = GreyboxAlbedo(albedo, n, vWorldPos);
+    float shadow = ShadowAt(vShadowPos, SunFacing(n));
+    color = Lighting(albedo, n, vWorldPos, uSpecular, shadow) + uEmission;
   }
-  if (uFog == 1) {
-    float d = length(vWorldPos - uCameraPos);
-    float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-    color = mix(color, uFogColor, f);
-  }
-  fragColor = vec4(color, base.a);
+  fragColor = vec4(ApplyFog(color, length(vWorldPos - uCameraPos)), base.a);
 }
 )";
 
 const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
 uniform mat4 uLightViewProj;
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uLightViewProj * (model * vec4(aPosition, 1.0));
-}
+void main() { gl_Position = uLightViewProj * (InstanceModel() * vec4(aPosition, 1.0)); }
 )";
 
 const char* kShadowFS = R"(
@@ -158,8 +86,7 @@ uniform int uSun;
 uniform vec3 uSunDir;    // toward the sun
 uniform vec3 uSunColor;
 void main() {
-  vec4 p = uInvViewProj * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
-  vec3 dir = normalize(p.xyz / p.w - uCameraPos);
+  vec3 dir = normalize(Unproject(uInvViewProj, vUv, 1.0) - uCameraPos);
   vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uBottom, pow(-dir.y, 0.4));
   if (uSun == 1) {
     float s = max(dot(dir, uSunDir), 0.0);
@@ -196,8 +123,7 @@ uniform vec4 uTint;
 void main() {
   vec4 c = vColor * uTint;
   if (uHasTexture == 1) {
-    vec4 t = texture(uTexture, vUv);
-    c *= vec4(pow(t.rgb, vec3(2.2)), t.a);
+    c *= SampleImage(uTexture, vUv);
   } else {
     c.a *= smoothstep(0.5, 0.15, length(vUv - 0.5));
   }
@@ -223,8 +149,13 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Half-size SSAO from the scene's depth: r = ambient light left (1 = open), g = view depth (for
+// the depth-aware blur). Every depth read is one whole texel, and every position is rebuilt at the
+// centre of the texel it was read from. (Reading at a half-size pixel's centre lands exactly
+// between two texels, where rounding picks either side depending on the picture size; a position
+// rebuilt at one place from the depth of another lies off its surface and tilts the normal, and
+// rows of false occlusion follow.)
 const char* kAmbientOcclusionFS = R"(
-in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uDepth;
 uniform mat4 uProj;
@@ -232,21 +163,20 @@ uniform mat4 uInvProj;
 uniform vec3 uKernel[12];
 uniform float uRadius;
 uniform float uIntensity;
-uniform vec2 uTexel;
-vec3 ViewPos(vec2 uv) {
-  float d = texture(uDepth, uv).r;
-  vec4 p = uInvProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-  return p.xyz / p.w;
+vec3 ViewPosAt(ivec2 texel) {
+  ivec2 size = textureSize(uDepth, 0);
+  texel = clamp(texel, ivec2(0), size - 1);
+  return Unproject(uInvProj, (vec2(texel) + 0.5) / vec2(size), texelFetch(uDepth, texel, 0).r);
 }
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
-  float d = texture(uDepth, vUv).r;
-  if (d >= 1.0) { fragColor = vec4(1.0); return; }
-  vec3 P = ViewPos(vUv);
-  vec3 dx1 = ViewPos(vUv + vec2(uTexel.x, 0.0)) - P;
-  vec3 dx2 = P - ViewPos(vUv - vec2(uTexel.x, 0.0));
-  vec3 dy1 = ViewPos(vUv + vec2(0.0, uTexel.y)) - P;
-  vec3 dy2 = P - ViewPos(vUv - vec2(0.0, uTexel.y));
+  ivec2 size = textureSize(uDepth, 0);
+  ivec2 centre = min(ivec2(gl_FragCoord.xy) * 2, size - 1);
+  if (texelFetch(uDepth, centre, 0).r >= 1.0) { fragColor = vec4(1.0, 65000.0, 0.0, 1.0); return; }
+  vec3 P = ViewPosAt(centre);
+  vec3 dx1 = ViewPosAt(centre + ivec2(1, 0)) - P;
+  vec3 dx2 = P - ViewPosAt(centre - ivec2(1, 0));
+  vec3 dy1 = ViewPosAt(centre + ivec2(0, 1)) - P;
+  vec3 dy2 = P - ViewPosAt(centre - ivec2(0, 1));
   vec3 ddx = abs(dx1.z) < abs(dx2.z) ? dx1 : dx2;
   vec3 ddy = abs(dy1.z) < abs(dy2.z) ? dy1 : dy2;
   vec3 N = normalize(cross(ddx, ddy));
@@ -261,13 +191,46 @@ void main() {
     vec3 s = P + tbn * uKernel[i] * uRadius;
     vec4 c = uProj * vec4(s, 1.0);
     vec2 suv = c.xy / c.w * 0.5 + 0.5;
-    float sz = ViewPos(suv).z;
-    float range = smoothstep(0.0, 1.0, uRadius / max(abs(P.z - sz), 1e-4));
-    occ += (sz <= s.z - 0.03 ? 1.0 : 0.0) * range;
+    vec3 Q = ViewPosAt(ivec2(floor(suv * vec2(size))));
+    float range = smoothstep(0.0, 1.0, uRadius / max(abs(P.z - Q.z), 1e-4));
+    occ += (Q.z <= s.z - 0.03 ? 1.0 : 0.0) * range;
   }
   float ao = clamp(1.0 - occ / 12.0 * uIntensity, 0.0, 1.0);
-  fragColor = vec4(ao, ao, ao, 1.0);
+  fragColor = vec4(ao, P.z, 0.0, 1.0);
 }
+)";
+
+// One direction of the separable, depth-aware blur of the AO picture: a 9-tap Gaussian whose taps
+// fade out as their depth departs from the centre's, so occlusion does not bleed across edges.
+const char* kAmbientOcclusionBlurFS = R"(
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uAO;
+uniform ivec2 uStep;
+void main() {
+  const float kWeights[5] = float[5](0.2270, 0.1946, 0.1216, 0.0541, 0.0162);
+  ivec2 size = textureSize(uAO, 0);
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec2 c = texelFetch(uAO, p, 0).rg;
+  float tolerance = 0.05 * c.g + 0.05;
+  float sum = 0.0;
+  float weight = 0.0;
+  for (int i = -4; i <= 4; ++i) {
+    vec2 t = texelFetch(uAO, clamp(p + uStep * i, ivec2(0), size - 1), 0).rg;
+    float w = kWeights[abs(i)] * clamp(1.0 - abs(t.g - c.g) / tolerance, 0.0, 1.0);
+    sum += t.r * w;
+    weight += w;
+  }
+  fragColor = vec4(sum / max(weight, 1e-4), c.g, 0.0, 1.0);
+}
+)";
+
+// Multiplies the filtered AO into the scene's colour (blended: destination times this colour).
+const char* kAmbientOcclusionApplyFS = R"(
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uAO;
+uniform vec2 uAOTexel;
+void main() { fragColor = vec4(vec3(Box4(uAO, vUv, 0.75 * uAOTexel).r), 1.0); }
 )";
 
 const char* kMotionBlurFS = R"(
@@ -277,22 +240,21 @@ uniform sampler2D uColor;
 uniform sampler2D uDepth;
 uniform mat4 uInvViewProj;
 uniform mat4 uPrevViewProj;
-uniform float uIntensity;
+uniform float uIntensity;   // the shutter, times 1/60 s over this frame's time
 uniform int uSamples;
-uniform vec2 uTexel;
+uniform float uMaxPixels;
 void main() {
+  vec2 size = vec2(textureSize(uColor, 0));
   float d = texture(uDepth, vUv).r;
-  vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-  w /= w.w;
-  vec4 prev = uPrevViewProj * w;
+  vec4 prev = uPrevViewProj * vec4(Unproject(uInvViewProj, vUv, d), 1.0);
   vec2 puv = prev.xy / max(prev.w, 1e-4) * 0.5 + 0.5;
   vec2 vel = (vUv - puv) * uIntensity;
-  float len = length(vel);
-  if (prev.w <= 0.0 || len < 0.25 * uTexel.x) {  // no motion worth a smear
+  float pixels = length(vel * size);
+  if (prev.w <= 0.0 || pixels < 0.25) {  // no motion worth a smear
     fragColor = vec4(texelFetch(uColor, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
     return;
   }
-  if (len > 0.06) vel *= 0.06 / len;
+  if (pixels > uMaxPixels) vel *= uMaxPixels / pixels;
   vec3 sum = vec3(0.0);
   for (int i = 0; i < uSamples; ++i) {
     float t = float(i) / float(max(uSamples - 1, 1)) - 0.5;
@@ -309,9 +271,7 @@ uniform sampler2D uSource;
 uniform vec2 uTexel;
 uniform float uThreshold;
 void main() {
-  vec3 c = texture(uSource, vUv + vec2(-0.5, -0.5) * uTexel).rgb + texture(uSource, vUv + vec2(0.5, -0.5) * uTexel).rgb +
-           texture(uSource, vUv + vec2(-0.5, 0.5) * uTexel).rgb + texture(uSource, vUv + vec2(0.5, 0.5) * uTexel).rgb;
-  c *= 0.25;
+  vec3 c = Box4(uSource, vUv, 0.5 * uTexel);
   float b = max(c.r, max(c.g, c.b));
   float knee = uThreshold * 0.5;
   float soft = clamp(b - uThreshold + knee, 0.0, 2.0 * knee);
@@ -326,11 +286,7 @@ in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uSource;
 uniform vec2 uTexel;
-void main() {
-  vec3 c = texture(uSource, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, -1.0) * uTexel).rgb +
-           texture(uSource, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, 1.0) * uTexel).rgb;
-  fragColor = vec4(c * 0.25, 1.0);
-}
+void main() { fragColor = vec4(Box4(uSource, vUv, uTexel), 1.0); }
 )";
 
 const char* kBloomUpFS = R"(
@@ -342,8 +298,7 @@ void main() {
   vec3 c = texture(uSource, vUv).rgb * 4.0;
   c += (texture(uSource, vUv + vec2(-1.0, 0.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, 0.0) * uTexel).rgb +
         texture(uSource, vUv + vec2(0.0, -1.0) * uTexel).rgb + texture(uSource, vUv + vec2(0.0, 1.0) * uTexel).rgb) * 2.0;
-  c += texture(uSource, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, -1.0) * uTexel).rgb +
-       texture(uSource, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uSource, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+  c += Box4(uSource, vUv, uTexel) * 4.0;
   fragColor = vec4(c / 16.0, 1.0);
 }
 )";
@@ -353,9 +308,6 @@ in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
-uniform sampler2D uAO;
-uniform int uAOOn;
-uniform vec2 uAOTexel;
 uniform int uBloomOn;
 uniform float uBloomIntensity;
 uniform int uLens;
@@ -379,14 +331,9 @@ vec2 Distort(vec2 uv) {
   float f = max(1.0 + uLensK * dot(c, c), 0.05);
   return 0.5 + c * f / uLensScale;
 }
-float AOAt(vec2 uv) {
-  return 0.25 * (texture(uAO, uv + vec2(-0.75, -0.75) * uAOTexel).r + texture(uAO, uv + vec2(0.75, -0.75) * uAOTexel).r +
-                 texture(uAO, uv + vec2(-0.75, 0.75) * uAOTexel).r + texture(uAO, uv + vec2(0.75, 0.75) * uAOTexel).r);
-}
 vec3 Scene(vec2 uv) {
   uv = clamp(uv, vec2(0.0), vec2(1.0));
   vec3 c = texture(uScene, uv).rgb;
-  if (uAOOn == 1) c *= AOAt(uv);
   if (uBloomOn == 1) c += texture(uBloom, uv).rgb * uBloomIntensity;
   return c;
 }
@@ -410,27 +357,33 @@ void main() {
     float v = clamp(uVigIntensity * pow(r, mix(5.0, 1.2, uVigSmooth)) * 1.4, 0.0, 1.0);
     col = mix(col, uVigColor, v);
   }
-  float dither = (fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) - 0.5) / 255.0;
+  float dither = (Hash(gl_FragCoord.xy) - 0.5) / 255.0;
   fragColor = vec4(clamp(col, 0.0, 1.0) + dither, 1.0);
 }
 )";
 
 }  // namespace
 
-const Source kLit{"lit", kLitVS, kLitFS};
-const Source kShadow{"shadow", kShadowVS, kShadowFS};
-const Source kSky{"sky", kFullscreenVS, kSkyFS};
-const Source kParticle{"particle", kParticleVS, kParticleFS};
+const Source kLit{"lit", Compose({chunks::kInstanceModel, kLitVS}),
+                  Compose({chunks::kColorSpace, chunks::kGreybox, chunks::kShadowLookup, chunks::kLighting, chunks::kFog,
+                           kLitFS})};
+const Source kShadow{"shadow", Compose({chunks::kInstanceModel, kShadowVS}), kShadowFS};
+const Source kSky{"sky", chunks::kFullscreenVertex, Compose({chunks::kUnproject, kSkyFS})};
+const Source kParticle{"particle", kParticleVS, Compose({chunks::kColorSpace, kParticleFS})};
 const Source kLine{"line", kLineVS, kLineFS};
-const Source kAmbientOcclusion{"ambient occlusion", kFullscreenVS, kAmbientOcclusionFS};
-const Source kMotionBlur{"motion blur", kFullscreenVS, kMotionBlurFS};
-const Source kBloomPrefilter{"bloom prefilter", kFullscreenVS, kBloomPrefilterFS};
-const Source kBloomDown{"bloom down", kFullscreenVS, kBloomDownFS};
-const Source kBloomUp{"bloom up", kFullscreenVS, kBloomUpFS};
-const Source kFinal{"final", kFullscreenVS, kFinalFS};
+const Source kAmbientOcclusion{"ambient occlusion", chunks::kFullscreenVertex,
+                               Compose({chunks::kHash, chunks::kUnproject, kAmbientOcclusionFS})};
+const Source kAmbientOcclusionBlur{"ambient occlusion blur", chunks::kFullscreenVertex, kAmbientOcclusionBlurFS};
+const Source kAmbientOcclusionApply{"ambient occlusion apply", chunks::kFullscreenVertex,
+                                    Compose({chunks::kBox4, kAmbientOcclusionApplyFS})};
+const Source kMotionBlur{"motion blur", chunks::kFullscreenVertex, Compose({chunks::kUnproject, kMotionBlurFS})};
+const Source kBloomPrefilter{"bloom prefilter", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomPrefilterFS})};
+const Source kBloomDown{"bloom down", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomDownFS})};
+const Source kBloomUp{"bloom up", chunks::kFullscreenVertex, Compose({chunks::kBox4, kBloomUpFS})};
+const Source kFinal{"final", chunks::kFullscreenVertex, Compose({chunks::kHash, kFinalFS})};
 
 std::vector<Source> All() {
-  return {kLit, kShadow, kSky, kParticle, kLine, kAmbientOcclusion, kMotionBlur, kBloomPrefilter, kBloomDown, kBloomUp, kFinal};
+  return {kLit, kShadow, kSky, kParticle, kLine, kAmbientOcclusion, kAmbientOcclusionBlur, kAmbientOcclusionApply, kMotionBlur, kBloomPrefilter, kBloomDown, kBloomUp, kFinal};
 }
 
 }  // namespace engine::shaders

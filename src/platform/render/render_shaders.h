@@ -1,14 +1,16 @@
 #pragma once
-// GLSL sources of the renderer, in the subset shared by GLSL 3.30 core and GLSL ES 3.00 (the
-// version line is added by GlProgram).
+// The renderer's GLSL programs, each composed from the shared chunks of shader_chunks.h and its
+// own body, in the subset shared by GLSL 3.30 core and GLSL ES 3.00 (the version line is added
+// by GlProgram).
+#include <string>
 #include <vector>
 
 namespace engine::shaders {
 
 struct Source {
-  const char* name;
-  const char* vertex;
-  const char* fragment;
+  std::string name;
+  std::string vertex;
+  std::string fragment;
 };
 
 extern const Source kLit;
@@ -17,6 +19,8 @@ extern const Source kSky;
 extern const Source kParticle;
 extern const Source kLine;
 extern const Source kAmbientOcclusion;
+extern const Source kAmbientOcclusionBlur;
+extern const Source kAmbientOcclusionApply;
 extern const Source kMotionBlur;
 extern const Source kBloomPrefilter;
 extern const Source kBloomDown;

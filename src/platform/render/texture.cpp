@@ -1,5 +1,6 @@
 #include "platform/render/texture.h"
 
+#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
@@ -175,32 +176,35 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
   return t;
 }
 
+Texture::~Texture() { ReleaseGpu(); }
+
+bool Texture::valid() const {
+  return width_ > 0 && height_ > 0 && pixels_.size() >= static_cast<size_t>(width_) * height_ * 4;
+}
+
 unsigned Texture::nativeHandle() const {
-  if (!Window::Get().isOpen() || pixels_.empty()) return 0;
+  if (!Window::Get().isOpen() || !valid()) return 0;
   if (handle_ && generation_ == Window::contextGeneration()) return handle_;
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
-  // Rows are stored top first; GL's first row is the bottom one, so v runs downward in the
-  // image, as UV (0,0) at the bottom-left corner expects after the flip below.
-  std::vector<unsigned char> flipped(pixels_.size());
-  const size_t row = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y)
-    std::copy(pixels_.begin() + y * row, pixels_.begin() + (y + 1) * row, flipped.begin() + (height_ - 1 - y) * row);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   handle_ = tex;
   generation_ = Window::contextGeneration();
   return handle_;
 }
 
 void Texture::ReleaseGpu() const {
-  if (handle_ && generation_ == Window::contextGeneration() && Window::Get().isOpen()) glDeleteTextures(1, &handle_);
+  // Names of an older context went away with it. The current-context check asks SDL rather than
+  // the window object, which may be gone when cached images are freed at exit.
+  if (handle_ && generation_ == Window::contextGeneration() && SDL_GL_GetCurrentContext())
+    glDeleteTextures(1, &handle_);
   handle_ = 0;
 }
 

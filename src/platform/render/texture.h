@@ -1,5 +1,8 @@
 #pragma once
-// An image file (PNG, JPEG, TGA, BMP through stb_image) as a shared texture asset.
+// The one image asset: an image file (PNG, JPEG, TGA, BMP through stb_image) shared by data
+// path, used alike by materials (Material.texture) and by UI images (Image.sprite). One cache
+// (AssetCache<Texture>, emptied by Assets::ClearCaches) serves both. Pixels stay on the CPU; the
+// GL texture is made on first use in the current context and freed with the asset.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,17 +22,23 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
 
 class Texture {
  public:
-  // Same shared texture for the same data path; null with `error` when the file cannot be read.
+  // Same shared image for the same data path; null with `error` when the file cannot be read.
   static std::shared_ptr<Texture> Load(const std::string& dataPath, std::string& error);
-  // A texture from RGBA8 pixels, top row first.
+  // An image from RGBA8 pixels, top row first (generated images, tests); not cached.
   static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<unsigned char> rgba);
+  ~Texture();
 
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<unsigned char>& pixels() const { return pixels_; }
   const std::string& path() const { return path_; }
+  // Has width x height RGBA8 pixels to show.
+  bool valid() const;
 
-  // The GL texture name, uploaded on first use (needs a current context; 0 without one).
+  // The GL texture name (also usable as an ImTextureID), uploaded on first use: rows top first,
+  // so v = 0 is the image's top row as UI coordinates run (the 3D shaders turn mesh v, which
+  // runs up, around); mipmapped; clamped at the edges (materials are sampled through a
+  // repeating sampler by the renderer). 0 without a context or without valid pixels.
   unsigned nativeHandle() const;
   void ReleaseGpu() const;
 

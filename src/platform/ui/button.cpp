@@ -14,8 +14,8 @@ void Button::OnPointerUp(const PointerEvent& e, bool inside) {
 }
 
 SB_REGISTER_COMPONENT(Button, engine::Selectable) {
-  t.Field("onClick", &Button::onClick);
-  t.Method("Press", &Button::Press);
+  SB_FIELD(onClick);
+  SB_METHOD(Press);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@ class Button : public Selectable {
   // Runs onClick as a completed press would (keyboard, gamepad or code).
   void Press();
   void OnPointerUp(const PointerEvent& e, bool inside) override;
+  void OnSubmit() override { Press(); }
 };
 
 }  // namespace engine

@@ -21,9 +21,9 @@ UIRect Canvas::rect() const {
 }
 
 SB_REGISTER_COMPONENT(Canvas, engine::Component) {
-  t.Field("referenceResolution", &Canvas::referenceResolution);
-  t.Field("sortOrder", &Canvas::sortOrder);
-  t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  SB_FIELD(referenceResolution);
+  SB_FIELD(sortOrder);
+  SB_FIELD(matchWidthOrHeight);
 }
 
 }  // namespace engine

@@ -39,22 +39,29 @@ void Image::Draw(UIPainter& painter, const UIRect& r) {
   Vector2 uvMin, uvMax;
   const UIRect shown = FilledRect(r, uvMin, uvMax);
   if (shown.width <= 0 || shown.height <= 0) return;
-  const Vector4 c = color * tint;
+  const Vector4 c = Shade(color);
   if (sprite)
     painter.DrawSprite(shown, *sprite, c, uvMin, uvMax);
   else
     painter.FillRect(shown, c, cornerRadius);
+  if (outlineWidth > 0.0f) {
+    const float h = outlineWidth * 0.5f;
+    const UIRect ring{shown.x - h, shown.y - h, shown.width + outlineWidth, shown.height + outlineWidth};
+    painter.StrokeRect(ring, outlineColor * Vector4(1, 1, 1, tint.w), outlineWidth, sprite ? 0.0f : cornerRadius + h);
+  }
 }
 
 SB_REGISTER_COMPONENT(Image, engine::UIComponent) {
-  t.Field("color", &Image::color);
-  t.Field("sprite", &Image::sprite);
-  t.Field("type", &Image::type);
-  t.Field("fillMethod", &Image::fillMethod);
-  t.Field("fillOrigin", &Image::fillOrigin);
-  t.Field("fillAmount", &Image::fillAmount);
-  t.Field("cornerRadius", &Image::cornerRadius);
-  t.Method("SetFillAmount", &Image::SetFillAmount);
+  SB_FIELD(color);
+  SB_FIELD(sprite);
+  SB_FIELD(type);
+  SB_FIELD(fillMethod);
+  SB_FIELD(fillOrigin);
+  SB_FIELD(fillAmount);
+  SB_FIELD(cornerRadius);
+  SB_FIELD(outlineColor);
+  SB_FIELD(outlineWidth);
+  SB_METHOD(SetFillAmount);
 }
 
 }  // namespace engine

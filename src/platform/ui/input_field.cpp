@@ -17,8 +17,6 @@ size_t CountChars(const std::string& s) {
 }
 }  // namespace
 
-void InputField::Select() { UISystem::SetSelected(this); }
-
 void InputField::ActivateInputField() {
   if (!isActiveAndEnabled()) return;
   UISystem::SetSelected(this);
@@ -75,11 +73,10 @@ void InputField::OnPointerDown(const PointerEvent& e) {
 void InputField::OnDisable() {
   Selectable::OnDisable();
   DeactivateInputField();
-  if (UISystem::selected() == this) UISystem::SetSelected(nullptr);
 }
 
 void InputField::Draw(UIPainter& painter, const UIRect& r) {
-  painter.FillRect(r, backgroundColor * tint);
+  painter.FillRect(r, Shade(backgroundColor));
   const float pad = fontSize * 0.3f;
   UIRect inner{r.x + pad, r.y, r.width - 2 * pad, r.height};
   TextStyle style;
@@ -109,18 +106,17 @@ void InputField::Draw(UIPainter& painter, const UIRect& r) {
 }
 
 SB_REGISTER_COMPONENT(InputField, engine::Selectable) {
-  t.Field("text", &InputField::text);
-  t.Field("placeholder", &InputField::placeholder);
-  t.Field("fontSize", &InputField::fontSize);
-  t.Field("characterLimit", &InputField::characterLimit);
-  t.Field("textColor", &InputField::textColor);
-  t.Field("placeholderColor", &InputField::placeholderColor);
-  t.Field("backgroundColor", &InputField::backgroundColor);
-  t.Field("onSubmit", &InputField::onSubmit);
-  t.Field("onValueChanged", &InputField::onValueChanged);
-  t.Method("Select", &InputField::Select);
-  t.Method("ActivateInputField", &InputField::ActivateInputField);
-  t.Method("DeactivateInputField", &InputField::DeactivateInputField);
+  SB_FIELD(text);
+  SB_FIELD(placeholder);
+  SB_FIELD(fontSize);
+  SB_FIELD(characterLimit);
+  SB_FIELD(textColor);
+  SB_FIELD(placeholderColor);
+  SB_FIELD(backgroundColor);
+  SB_FIELD(onSubmit);
+  SB_FIELD(onValueChanged);
+  SB_METHOD(ActivateInputField);
+  SB_METHOD(DeactivateInputField);
 }
 
 }  // namespace engine

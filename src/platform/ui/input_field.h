@@ -23,9 +23,8 @@ class InputField : public Selectable {
   UIEvent onSubmit;        // argument: the text
   UIEvent onValueChanged;  // argument: the text
 
-  // Makes this the selected widget (kept for scripts written against the usual UI API; selecting
-  // alone does not start typing).
-  void Select();
+  // Select() (from Selectable) gives the field the navigation focus; selecting alone does not
+  // start typing.
   // Starts typing into this field.
   void ActivateInputField();
   void DeactivateInputField();
@@ -37,6 +36,8 @@ class InputField : public Selectable {
   void Submit();
 
   void OnPointerDown(const PointerEvent& e) override;
+  // Return, Space or a pad's A on the focused field starts typing.
+  void OnSubmit() override { ActivateInputField(); }
   void OnDisable() override;
   void Draw(UIPainter& painter, const UIRect& rect) override;
 };

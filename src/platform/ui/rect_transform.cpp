@@ -46,11 +46,11 @@ UIRect RectTransform::RectOf(const GameObject* go) {
 }
 
 SB_REGISTER_COMPONENT(RectTransform, engine::Component) {
-  t.Field("anchorMin", &RectTransform::anchorMin);
-  t.Field("anchorMax", &RectTransform::anchorMax);
-  t.Field("pivot", &RectTransform::pivot);
-  t.Field("anchoredPosition", &RectTransform::anchoredPosition);
-  t.Field("sizeDelta", &RectTransform::sizeDelta);
+  SB_FIELD(anchorMin);
+  SB_FIELD(anchorMax);
+  SB_FIELD(pivot);
+  SB_FIELD(anchoredPosition);
+  SB_FIELD(sizeDelta);
 }
 
 }  // namespace engine

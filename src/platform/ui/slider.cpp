@@ -54,13 +54,34 @@ void Slider::OnPointerDrag(const PointerEvent& e) {
   if (interactable) SetNormalizedValue(PointerFraction(e));
 }
 
+bool Slider::OnNavigate(NavInput d) {
+  const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+  int sign = 0;  // +1: the handle moves toward the end of the bar (the value's maximum)
+  if (horizontal && (d == NavInput::Left || d == NavInput::Right))
+    sign = (d == NavInput::Right) == (direction == Direction::LeftToRight) ? 1 : -1;
+  if (!horizontal && (d == NavInput::Up || d == NavInput::Down))
+    sign = (d == NavInput::Up) == (direction == Direction::BottomToTop) ? 1 : -1;
+  if (sign == 0) return false;
+  if (!interactable) return true;
+  float s = step > 0.0f ? step : std::abs(maxValue - minValue) / 20.0f;
+  if (wholeNumbers) s = std::max(1.0f, std::round(s));
+  SetValue(value + (maxValue >= minValue ? s : -s) * static_cast<float>(sign));
+  return true;
+}
+
+float Slider::Rounding() const {
+  const UIRect r = rect();
+  const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+  return (horizontal ? r.height : r.width) * 0.5f;
+}
+
 void Slider::Draw(UIPainter& painter, const UIRect& r) {
   const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
   const float t = normalizedValue();
   const float thick = (horizontal ? r.height : r.width) * 0.35f;
   UIRect track = horizontal ? UIRect{r.x, r.y + (r.height - thick) * 0.5f, r.width, thick}
                             : UIRect{r.x + (r.width - thick) * 0.5f, r.y, thick, r.height};
-  painter.FillRect(track, backgroundColor * tint, thick * 0.5f);
+  painter.FillRect(track, Shade(backgroundColor), thick * 0.5f);
   UIRect fill = track;
   Vector2 handle;
   switch (direction) {
@@ -82,18 +103,19 @@ void Slider::Draw(UIPainter& painter, const UIRect& r) {
 }
 
 SB_REGISTER_COMPONENT(Slider, engine::Selectable) {
-  t.Field("minValue", &Slider::minValue);
+  SB_FIELD(minValue);
   t.Field("min", &Slider::minValue);  // short names accepted too
   t.Field("max", &Slider::maxValue);
-  t.Field("maxValue", &Slider::maxValue);
-  t.Field("value", &Slider::value);
-  t.Field("wholeNumbers", &Slider::wholeNumbers);
-  t.Field("direction", &Slider::direction);
-  t.Field("onValueChanged", &Slider::onValueChanged);
-  t.Field("backgroundColor", &Slider::backgroundColor);
-  t.Field("fillColor", &Slider::fillColor);
-  t.Field("handleColor", &Slider::handleColor);
-  t.Method("SetValue", &Slider::SetValue);
+  SB_FIELD(maxValue);
+  SB_FIELD(value);
+  SB_FIELD(wholeNumbers);
+  SB_FIELD(direction);
+  SB_FIELD(onValueChanged);
+  SB_FIELD(backgroundColor);
+  SB_FIELD(fillColor);
+  SB_FIELD(handleColor);
+  SB_FIELD(step);
+  SB_METHOD(SetValue);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // A slider between minValue and maxValue. Pressing jumps the handle to the pointer and dragging
 // moves it; every change of `value` (by pointer or SetValue) runs onValueChanged with the new value
 // as its argument (unless a bound call gives its own "arg"). Draws its track, fill and handle.
+// With the navigation focus, the arrow keys or d-pad along its axis move the handle by `step`.
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_event.h"
 
@@ -20,6 +21,9 @@ class Slider : public Selectable {
   Vector4 backgroundColor{0.25f, 0.25f, 0.25f, 0.9f};
   Vector4 fillColor{0.85f, 0.85f, 0.85f, 1.0f};
   Vector4 handleColor{1.0f, 1.0f, 1.0f, 1.0f};
+  // How far one key or d-pad press moves the value (0: a twentieth of the range, at least 1 with
+  // whole numbers).
+  float step = 0.0f;
 
   void SetValue(float v);
   void SetValueWithoutNotify(float v);
@@ -31,6 +35,9 @@ class Slider : public Selectable {
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerDrag(const PointerEvent& e) override;
   void Draw(UIPainter& painter, const UIRect& rect) override;
+  // Along the slider's own axis a direction moves the handle that way by `step`.
+  bool OnNavigate(NavInput direction) override;
+  float Rounding() const override;
 
  private:
   float Clamped(float v) const;

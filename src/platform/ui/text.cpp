@@ -1,5 +1,6 @@
 #include "platform/ui/text.h"
 
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 
 namespace engine {
@@ -7,7 +8,7 @@ namespace engine {
 TextStyle Text::style() const {
   TextStyle s;
   s.fontSize = fontSize;
-  s.color = color * tint;
+  s.color = Shade(color);
   s.alignment = alignment;
   s.richText = richText;
   s.wrap = wrap;
@@ -17,11 +18,14 @@ TextStyle Text::style() const {
 
 void Text::Draw(UIPainter& painter, const UIRect& r) { painter.DrawText(r, text, style()); }
 
-bool FieldCodec<TextAnchor, void>::Read(TextAnchor& v, const Json& j, LoadContext&, std::string& err) {
+bool FieldCodec<TextAnchor, void>::Read(TextAnchor& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
   static const char* names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-  if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() <= 8) {
-    v = static_cast<TextAnchor>(j.get<int>());
+  long long n = -1;
+  std::string ignored;
+  if (j.is_number() && JsonToInteger(j, 0, 8, n, ignored)) {
+    v = static_cast<TextAnchor>(n);
     return true;
   }
   if (j.is_string())
@@ -35,14 +39,14 @@ bool FieldCodec<TextAnchor, void>::Read(TextAnchor& v, const Json& j, LoadContex
 }
 
 SB_REGISTER_COMPONENT(Text, engine::UIComponent) {
-  t.Field("text", &Text::text);
-  t.Field("fontSize", &Text::fontSize);
-  t.Field("color", &Text::color);
-  t.Field("alignment", &Text::alignment);
-  t.Field("richText", &Text::richText);
-  t.Field("wrap", &Text::wrap);
-  t.Field("lineSpacing", &Text::lineSpacing);
-  t.Method("SetText", &Text::SetText);
+  SB_FIELD(text);
+  SB_FIELD(fontSize);
+  SB_FIELD(color);
+  SB_FIELD(alignment);
+  SB_FIELD(richText);
+  SB_FIELD(wrap);
+  SB_FIELD(lineSpacing);
+  SB_METHOD(SetText);
 }
 
 }  // namespace engine

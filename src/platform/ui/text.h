@@ -29,7 +29,7 @@ class Text : public UIComponent {
 // Alignment in data: 0..8 or a name ("UpperLeft" ... "MiddleCenter" ... "LowerRight").
 template <>
 struct FieldCodec<TextAnchor, void> {
-  static bool Read(TextAnchor& v, const Json& j, LoadContext&, std::string& err);
+  static bool Read(TextAnchor& v, const DataValue& j, LoadContext&, std::string& err);
 };
 
 }  // namespace engine

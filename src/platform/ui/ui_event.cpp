@@ -2,17 +2,19 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/data/json.h"
 
 namespace engine {
 
-Component* FindComponentByTypeName(GameObject* go, const std::string& typeName) {
+Component* FindComponentByTypeName(GameObject* go, const std::string& typeName, int index) {
   if (!go) return nullptr;
   const TypeInfo* wanted = TypeRegistry::Find(typeName);
   if (!wanted) return nullptr;
+  int seen = 0;
   for (auto& c : go->components()) {
     if (c->IsDestroyPending()) continue;
     const TypeInfo* t = c->type();
-    if (t && t->IsA(*wanted)) return c.get();
+    if (t && t->IsA(*wanted) && seen++ == index) return c.get();
   }
   return nullptr;
 }
@@ -27,23 +29,27 @@ void UIEvent::Invoke(const MethodArg& value) const {
       Log::Warning("UI event: target \"" + call.targetPath + "\" no longer exists");
       continue;
     }
-    Component* comp = FindComponentByTypeName(go, call.component);
+    Component* comp = FindComponentByTypeName(go, call.component, call.index);
     if (!comp) {
       Log::Warning("UI event: \"" + call.targetPath + "\" has no " + call.component);
       continue;
     }
-    CallMethod(comp, call.method, call.hasArg ? call.arg : value);
+    if (call.hasArgs)
+      CallMethod(comp, call.method, call.args);
+    else
+      CallMethod(comp, call.method, value);
   }
   for (const auto& l : listenersNow) l(value);
 }
 
-bool FieldCodec<UIEvent>::Read(UIEvent& v, const Json& j, LoadContext& ctx, std::string& err) {
+bool FieldCodec<UIEvent>::Read(UIEvent& v, const DataValue& data, LoadContext& ctx, std::string& err) {
+  const Json& j = data.json();
   if (j.is_null()) {
     v.calls.clear();
     return true;
   }
   if (!j.is_array()) {
-    err = "expected an array of calls ({\"target\", \"component\", \"method\", \"arg\"})";
+    err = "expected an array of calls ({\"target\", \"component\", \"method\", \"args\"})";
     return false;
   }
   v.calls.clear();
@@ -56,8 +62,9 @@ bool FieldCodec<UIEvent>::Read(UIEvent& v, const Json& j, LoadContext& ctx, std:
       return false;
     }
     for (auto it = e.begin(); it != e.end(); ++it) {
-      if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg") {
-        err = at + "unknown key \"" + it.key() + "\"";
+      const std::string& k = it.key();
+      if (k != "target" && k != "component" && k != "index" && k != "method" && k != "arg" && k != "args") {
+        err = at + "unknown key \"" + k + "\"";
         return false;
       }
     }
@@ -70,14 +77,19 @@ bool FieldCodec<UIEvent>::Read(UIEvent& v, const Json& j, LoadContext& ctx, std:
     call.targetPath = e["target"].get<std::string>();
     call.component = e["component"].get<std::string>();
     call.method = e["method"].get<std::string>();
-    if (e.contains("arg")) {
-      const Json& a = e["arg"];
-      if (!a.is_null() && !a.is_boolean() && !a.is_number() && !a.is_string()) {
-        err = at + "\"arg\" must be a number, a bool or a string";
+    if (e.contains("index")) {
+      long long index = 0;
+      std::string inner;
+      if (!JsonToInteger(e["index"], 0, 1 << 20, index, inner)) {
+        err = at + "index: " + inner;
         return false;
       }
-      call.hasArg = !a.is_null();
-      call.arg = ArgFromJson(a);
+      call.index = static_cast<int>(index);
+    }
+    std::string inner;
+    if (!CallArgsFromData(e, call.args, call.hasArgs, inner)) {
+      err = at + inner;
+      return false;
     }
     const TypeInfo* type = TypeRegistry::Find(call.component);
     if (!type) {
@@ -89,20 +101,21 @@ bool FieldCodec<UIEvent>::Read(UIEvent& v, const Json& j, LoadContext& ctx, std:
       err = at + call.component + " has no method \"" + call.method + "\"";
       return false;
     }
-    MethodArg converted;
-    if (call.hasArg && !ConvertArg(call.arg, m->arg, converted)) {
-      err = at + call.component + "." + call.method + " cannot take the given \"arg\"";
+    MethodArgs converted;
+    if (call.hasArgs && !PrepareArgs(*m, call.args, converted, inner)) {
+      err = at + call.component + "." + inner;
       return false;
     }
     UICall* target = &call;
-    ctx.Defer([target](const LoadContext& c, std::string& e) {
+    ctx.Defer([target, at](const LoadContext& c, std::string& e) {
       GameObject* go = c.Resolve(target->targetPath);
       if (!go) {
-        e = "no object \"" + target->targetPath + "\"";
+        e = at + "no object \"" + target->targetPath + "\"";
         return false;
       }
-      if (!FindComponentByTypeName(go, target->component)) {
-        e = "object \"" + target->targetPath + "\" has no " + target->component;
+      if (!FindComponentByTypeName(go, target->component, target->index)) {
+        e = at + "object \"" + target->targetPath + "\" has no " + target->component +
+            (target->index > 0 ? " at index " + std::to_string(target->index) : "");
         return false;
       }
       target->target = Ref<GameObject>(go);

@@ -8,7 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl_program.h"
-#include "platform/ui/sprite.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 namespace {
@@ -85,9 +85,6 @@ void UIGLRenderer::Shutdown() {
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ebo_);
   if (fontTexture_) glDeleteTextures(1, &fontTexture_);
-  if (!spriteTextures_.empty())
-    glDeleteTextures(static_cast<GLsizei>(spriteTextures_.size()), spriteTextures_.data());
-  spriteTextures_.clear();
   vao_ = vbo_ = ebo_ = fontTexture_ = 0;
 }
 
@@ -100,13 +97,9 @@ void UIGLRenderer::UploadFont(ImFontAtlas& atlas) {
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture_)));
 }
 
-unsigned UIGLRenderer::SpriteTexture(Sprite& s) {
-  if (s.texture && s.generation == generation_) return s.texture;
-  if (s.width <= 0 || s.height <= 0 || s.rgba.size() < static_cast<size_t>(s.width) * s.height * 4) return fontTexture_;
-  s.texture = MakeTexture(s.width, s.height, s.rgba.data());
-  s.generation = generation_;
-  spriteTextures_.push_back(s.texture);
-  return s.texture;
+unsigned UIGLRenderer::SpriteTexture(Texture& s) {
+  const unsigned tex = s.nativeHandle();
+  return tex ? tex : fontTexture_;
 }
 
 void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int height) {

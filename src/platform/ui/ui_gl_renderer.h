@@ -10,7 +10,7 @@ struct ImFontAtlas;
 
 namespace engine {
 
-class Sprite;
+class Texture;
 
 class UIGLRenderer {
  public:
@@ -19,8 +19,8 @@ class UIGLRenderer {
   bool ready() const { return program_.valid(); }
   // (Re)uploads the font atlas texture and stores its id as the atlas's TexID.
   void UploadFont(ImFontAtlas& atlas);
-  // GL texture for a sprite, uploaded on first use in this context.
-  unsigned SpriteTexture(Sprite& sprite);
+  // GL texture of an image (the asset owns it; uploaded on first use in this context).
+  unsigned SpriteTexture(Texture& sprite);
   // Draws the lists in order into the bound framebuffer of the given pixel size.
   void Draw(const std::vector<ImDrawList*>& lists, int width, int height);
 
@@ -28,7 +28,6 @@ class UIGLRenderer {
   GlProgram program_;
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, fontTexture_ = 0;
   unsigned generation_ = 0;
-  std::vector<unsigned> spriteTextures_;
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "platform/ui/sprite.h"
+#include "platform/render/texture.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_gl_renderer.h"
 
@@ -192,7 +192,7 @@ void UIPainter::StrokeCircle(Vector2 centre, float radius, const Vector4& color,
   list_->AddCircle(ImVec2(c.x, c.y), radius * scale_, ToColor(color), 0, thickness * scale_);
 }
 
-void UIPainter::DrawSprite(const UIRect& r, Sprite& sprite, const Vector4& color, Vector2 uvMin, Vector2 uvMax) {
+void UIPainter::DrawSprite(const UIRect& r, Texture& sprite, const Vector4& color, Vector2 uvMin, Vector2 uvMax) {
   if (color.w <= 0.0f || !renderer_) return;
   const unsigned tex = renderer_->SpriteTexture(sprite);
   const Vector2 a = ToPixels(r.min()), b = ToPixels(r.max());

@@ -11,7 +11,7 @@ struct ImDrawList;
 
 namespace engine {
 
-class Sprite;
+class Texture;
 class UIGLRenderer;
 
 // Where text sits in its rectangle (values as stored in scene data: 0..8).
@@ -53,7 +53,7 @@ class UIPainter {
   void StrokeRect(const UIRect& r, const Vector4& color, float thickness, float rounding = 0.0f);
   void FillCircle(Vector2 centre, float radius, const Vector4& color);
   void StrokeCircle(Vector2 centre, float radius, const Vector4& color, float thickness);
-  void DrawSprite(const UIRect& r, Sprite& sprite, const Vector4& color, Vector2 uvMin = {0, 0},
+  void DrawSprite(const UIRect& r, Texture& sprite, const Vector4& color, Vector2 uvMin = {0, 0},
                   Vector2 uvMax = {1, 1});
   void DrawText(const UIRect& r, const std::string& text, const TextStyle& style);
   // Width and height the text takes, in reference units (no wrapping when maxWidth <= 0).

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -28,8 +29,8 @@ struct State {
   std::unique_ptr<ImDrawList> list;
   bool glFailed = false;
   std::map<long, Ref<UIComponent>> captured;
-  Ref<Selectable> hovered;
-  Ref<InputField> focused, selected;
+  Ref<Selectable> hovered, selected;
+  Ref<InputField> focused;
   std::map<int, UISystem::Overlay> overlays;
   int nextOverlay = 1;
 };
@@ -46,6 +47,83 @@ void CollectWidgets(Transform* t, bool isRoot, std::vector<UIComponent*>& out) {
     if (auto* w = dynamic_cast<UIComponent*>(c.get()); w && w->isActiveAndEnabled() && !w->IsDestroyPending())
       out.push_back(w);
   for (Transform* child : t->children()) CollectWidgets(child, false, out);
+}
+
+bool IsDestroyPending(const UIComponent* w) { return w->IsDestroyPending() || w->gameObject()->IsDestroyPending(); }
+
+// What navigation moves between: the interactive Selectables of the topmost canvas that has any
+// (a screen drawn over another owns the keys).
+std::vector<Selectable*> NavigationCandidates() {
+  const auto canvases = UISystem::CanvasesInOrder();
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    std::vector<Selectable*> out;
+    for (UIComponent* w : UISystem::WidgetsOf(*c))
+      if (auto* s = dynamic_cast<Selectable*>(w); s && s->Interactive()) out.push_back(s);
+    if (!out.empty()) return out;
+  }
+  return {};
+}
+
+Selectable* FirstInReadingOrder(const std::vector<Selectable*>& list) {
+  Selectable* best = nullptr;
+  for (Selectable* s : list) {
+    if (!best) {
+      best = s;
+      continue;
+    }
+    const UIRect a = s->rect(), b = best->rect();
+    // Rows first (a row is widgets whose tops are within half a widget's height), then left to right.
+    const float rowTolerance = std::min(a.height, b.height) * 0.5f;
+    if (a.y < b.y - rowTolerance || (std::abs(a.y - b.y) <= rowTolerance && a.x < b.x)) best = s;
+  }
+  return best;
+}
+
+// The widget nearest `from` in a direction: its centre must lie that way; the distance along the
+// direction counts once and the sideways offset (zero while the two overlap across it) twice.
+Selectable* NearestInDirection(Selectable* from, NavInput input, const std::vector<Selectable*>& list) {
+  Vector2 dir(0.0f);
+  switch (input) {
+    case NavInput::Up: dir = {0, -1}; break;  // y points down
+    case NavInput::Down: dir = {0, 1}; break;
+    case NavInput::Left: dir = {-1, 0}; break;
+    case NavInput::Right: dir = {1, 0}; break;
+    case NavInput::Submit: return nullptr;
+  }
+  const UIRect a = from->rect();
+  const Vector2 ca = a.center();
+  Selectable* best = nullptr;
+  float bestScore = 0.0f;
+  for (Selectable* s : list) {
+    if (s == from) continue;
+    const UIRect b = s->rect();
+    const Vector2 d = b.center() - ca;
+    const float along = glm::dot(d, dir);
+    if (along <= 0.5f) continue;
+    float side;
+    if (dir.x == 0.0f)
+      side = std::max(0.0f, std::max(a.x, b.x) - std::min(a.x + a.width, b.x + b.width));
+    else
+      side = std::max(0.0f, std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height));
+    const float score = along + 2.0f * side;
+    if (!best || score < bestScore) {
+      best = s;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+void DrawFocusRing(UIPainter& painter, Selectable* w) {
+  const UIRect r = w->rect();
+  UIComponent* graphic = w->StateGraphic();
+  // At least 3 pixels wide on any screen, just outside the widget so it covers nothing.
+  const float thickness = std::max(5.0f, 3.0f / std::max(painter.scale(), 1e-3f));
+  const float gap = thickness * 0.5f + 3.0f;
+  const UIRect ring{r.x - gap, r.y - gap, r.width + 2 * gap, r.height + 2 * gap};
+  const float rounding = (graphic ? graphic->Rounding() : 0.0f) + gap;
+  painter.StrokeRect(ring, Vector4(0.0f, 0.0f, 0.0f, 0.6f), thickness + 4.0f / std::max(painter.scale(), 1e-3f), rounding);
+  painter.StrokeRect(ring, w->focusColor, thickness, rounding);
 }
 
 PointerEvent MakeEvent(UIComponent* w, long id, Vector2 screenPos) {
@@ -70,12 +148,17 @@ void BuildLists(State& s, int width, int height) {
   dl._ResetForNewFrame();
   dl.PushClipRectFullScreen();
   dl.PushTextureID(atlas->TexID);
+  Selectable* focus = UISystem::selected();
   for (Canvas* canvas : UISystem::CanvasesInOrder()) {
     UIPainter painter(&dl, s.renderer.get(), canvas->scaleFactor());
     const auto widgets = UISystem::WidgetsOf(canvas);
-    for (UIComponent* w : widgets) w->tint = Vector4(1.0f);
+    for (UIComponent* w : widgets) {
+      w->tint = Vector4(1.0f);
+      w->emphasis = 0.0f;
+    }
     for (UIComponent* w : widgets) w->PrepareDraw();
     for (UIComponent* w : widgets) w->Draw(painter, w->rect());
+    if (focus && std::find(widgets.begin(), widgets.end(), focus) != widgets.end()) DrawFocusRing(painter, focus);
   }
   UIPainter pixels(&dl, s.renderer.get(), 1.0f);
   const auto overlays = s.overlays;
@@ -146,6 +229,7 @@ void UISystem::Shutdown() {
   s.hovered.reset();
   s.focused.reset();
   s.selected.reset();
+  s.hovered.reset();
   UIFont::Shutdown();
 }
 
@@ -235,8 +319,35 @@ InputField* UISystem::focused() {
 }
 
 void UISystem::SetFocused(InputField* field) { S().focused = Ref<InputField>(field); }
-InputField* UISystem::selected() { return S().selected.get(); }
-void UISystem::SetSelected(InputField* field) { S().selected = Ref<InputField>(field); }
+
+Selectable* UISystem::selected() {
+  Selectable* w = S().selected.get();
+  if (!w || !w->isActiveAndEnabled() || !w->Interactive() || IsDestroyPending(w)) return nullptr;
+  const auto candidates = NavigationCandidates();
+  return std::find(candidates.begin(), candidates.end(), w) != candidates.end() ? w : nullptr;
+}
+
+void UISystem::SetSelected(Selectable* widget) { S().selected = Ref<Selectable>(widget); }
+
+bool UISystem::Navigate(NavInput input) {
+  if (WantsTextInput()) return false;
+  const auto candidates = NavigationCandidates();
+  if (candidates.empty()) return false;
+  Selectable* current = selected();
+  if (!current) {
+    Selectable* hovered = S().hovered.get();
+    const bool hoverOk = hovered && std::find(candidates.begin(), candidates.end(), hovered) != candidates.end();
+    SetSelected(hoverOk ? hovered : FirstInReadingOrder(candidates));
+    return true;
+  }
+  if (input == NavInput::Submit) {
+    current->OnSubmit();
+    return true;
+  }
+  if (current->OnNavigate(input)) return true;
+  if (Selectable* next = NearestInDirection(current, input, candidates)) SetSelected(next);
+  return true;
+}
 
 int UISystem::AddOverlay(Overlay overlay) {
   State& s = S();

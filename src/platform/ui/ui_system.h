@@ -15,8 +15,10 @@ namespace engine {
 
 class Canvas;
 class InputField;
+class Selectable;
 class UIComponent;
 class UIPainter;
+enum class NavInput;
 
 class UISystem {
  public:
@@ -47,8 +49,17 @@ class UISystem {
   static bool KeyDown(Key key);
   static InputField* focused();
   static void SetFocused(InputField* field);
-  static InputField* selected();
-  static void SetSelected(InputField* field);
+
+  // Keyboard and gamepad navigation. The navigation focus (`selected`) is one interactive widget
+  // of the topmost canvas that has any; it draws a ring and shows as highlighted. The first move
+  // or press on a screen focuses its first widget in reading order (or the one under the mouse);
+  // a direction then moves to the nearest widget that way by screen position (none: it stays),
+  // unless the focused widget takes it (a slider along its axis); Submit presses the focused
+  // widget. True when a screen with interactive widgets took the input (then it is not game
+  // input); false with no such screen or while an input field takes typing.
+  static bool Navigate(NavInput input);
+  static Selectable* selected();
+  static void SetSelected(Selectable* widget);
   // True while an input field wants typed text (the window starts SDL text input then).
   static bool WantsTextInput() { return focused() != nullptr; }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/json.h"
 #include "platform/core/application.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -44,13 +45,13 @@ class Probe : public Component {
 }  // namespace
 
 SB_REGISTER_COMPONENT(Probe, engine::Component) {
-  t.Field("label", &Probe::label);
-  t.Field("buddy", &Probe::buddy);
-  t.Field("buddyTransform", &Probe::buddyTransform);
-  t.Field("speed", &Probe::speed);
-  t.Method("Ping", &Probe::Ping);
-  t.Method("Pong", &Probe::Pong);
-  t.Method("Tick", &Probe::Tick);
+  SB_FIELD(label);
+  SB_FIELD(buddy);
+  SB_FIELD(buddyTransform);
+  SB_FIELD(speed);
+  SB_METHOD(Ping);
+  SB_METHOD(Pong);
+  SB_METHOD(Tick);
 }
 
 namespace {
@@ -135,6 +136,21 @@ TEST_F(CoreTest, DestroyTakesEffectAtEndOfFrameAndRefsReadEmpty) {
   EXPECT_FALSE(pref);
   EXPECT_FALSE(cref);
   EXPECT_GE(IndexOf("OnDestroy ?"), 0);
+}
+
+TEST_F(CoreTest, AnObjectDestroyedBeforeItsSceneIsTornDownIsSimplyGone) {
+  // A load outside a frame (the first scene, tests) frees a scene whose objects asked to be
+  // removed at the end of the frame; that frame must find nothing left to remove.
+  GameObject* go = GameObject::Create("Spawner");
+  Ref<GameObject> ref(go);
+  Destroy(go);
+  World::Get().ResetToEmptyScene("Next");
+  EXPECT_FALSE(ref);
+  // A new object may well take the freed one's memory; the old request must not remove it.
+  Ref<GameObject> other(GameObject::Create("Other"));
+  Frame();
+  EXPECT_TRUE(other);
+  EXPECT_EQ(World::Get().activeScene()->objectCount(), 1u);
 }
 
 TEST_F(CoreTest, DelayedDestroyWaitsInScaledTime) {
@@ -337,9 +353,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(CoreTest, TemplatesInstantiateWithTheirOwnReferencesAndWakeAtOnce) {
-  auto t = Template::FromJson(Json::parse(R"({"name":"Bullet","components":[{"type":"Probe","label":"t","buddy":"Tip"}],
-                                              "children":[{"name":"Tip"}]})"),
-                              "templates/inline.json");
+  std::string err;
+  auto t = Template::FromText(R"({"name":"Bullet","components":[{"type":"Probe","label":"t","buddy":"Tip"}],
+                                  "children":[{"name":"Tip"}]})",
+                              "templates/inline.json", err);
+  ASSERT_TRUE(t) << err;
   GameObject* a = Instantiate(t, Vector3(1, 2, 3), Quaternion(1, 0, 0, 0));
   GameObject* b = Instantiate(t, Vector3(4, 5, 6), Quaternion(1, 0, 0, 0));
   ASSERT_TRUE(a && b);

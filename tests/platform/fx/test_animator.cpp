@@ -9,13 +9,13 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
+#include "platform/data/json.h"
 #include "platform/data/load_context.h"
 #include "platform/data/registry.h"
 #include "platform/fx/animator.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
-using Json = nlohmann::json;
 
 // Receives animation events on the animated object.
 class AnimEventProbe : public Component {
@@ -30,11 +30,11 @@ class AnimEventProbe : public Component {
   void Damage(int d) { lastDamage = d; }
 };
 SB_REGISTER_COMPONENT(AnimEventProbe, engine::Component) {
-  t.Field("throwSword", &AnimEventProbe::throwSword);
-  t.Field("reach", &AnimEventProbe::reach);
-  t.Method("Hit", &AnimEventProbe::Hit);
-  t.Method("Begin", &AnimEventProbe::Begin);
-  t.Method("Damage", &AnimEventProbe::Damage);
+  SB_FIELD(throwSword);
+  SB_FIELD(reach);
+  SB_METHOD(Hit);
+  SB_METHOD(Begin);
+  SB_METHOD(Damage);
 }
 
 // A second receiver type, to check that events can pick their component.
@@ -43,7 +43,7 @@ class AnimOtherProbe : public Component {
   int hits = 0;
   void Hit() { ++hits; }
 };
-SB_REGISTER_COMPONENT(AnimOtherProbe, engine::Component) { t.Method("Hit", &AnimOtherProbe::Hit); }
+SB_REGISTER_COMPONENT(AnimOtherProbe, engine::Component) { SB_METHOD(Hit); }
 
 namespace {
 
@@ -100,7 +100,7 @@ class AnimatorTest : public sbtest::EngineTest {
     probe = rig->AddComponent<AnimEventProbe>();
     other = arm->AddComponent<AnimOtherProbe>();
     std::string err;
-    auto c = AnimatorController::FromJson(Json::parse(kController), "test", err);
+    auto c = AnimatorController::FromText(kController, "test", err);
     ASSERT_TRUE(c) << err;
     animator = rig->AddComponent<Animator>();
     animator->SetController(c);
@@ -246,7 +246,7 @@ TEST(AnimatorController, BadDataNamesWhereItIsWrong) {
   };
   for (const Case& c : cases) {
     std::string err;
-    EXPECT_FALSE(AnimatorController::FromJson(Json::parse(c.json), "animations/x.json", err)) << c.json;
+    EXPECT_FALSE(AnimatorController::FromText(c.json, "animations/x.json", err)) << c.json;
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
     EXPECT_EQ(err.rfind("animations/x.json: ", 0), 0u) << err;
   }

@@ -79,7 +79,8 @@ TEST(InputScriptParser, BadLinesGiveTheLineNumberAndReason) {
       {"0 press Jump\n", "run.txt:1: unknown event \"press\""},
       {"\n\n1 down \"Mouse X\n", "run.txt:3: unterminated"},
       {"-1 down Jump\n", "run.txt:1: expected a time"},
-      {"1\n", "run.txt:1: expected axis, down or up"},
+      {"1\n", "run.txt:1: expected axis, down, up, key or pad"},
+      {"0 key Down sideways\n", "run.txt:1: expected: <seconds> key <name> down|up"},
   };
   for (auto& c : cases) {
     InputScript s;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
+#include "platform/data/json.h"
 
 using namespace engine;
 
@@ -70,6 +71,35 @@ TEST_F(KeyboardMouseTest, MouseLooksAndFires) {
   EXPECT_FALSE(Input::GetButton("Fire1"));
 }
 
+TEST_F(KeyboardMouseTest, AFreedCursorDoesNotLookAndTakingItBackDoesNotJump) {
+  Frame();
+  InputDevices::InjectKey("Escape", true);
+  InputDevices::InjectKey("Escape", false);
+  for (int i = 0; i < 3; ++i) {
+    InputDevices::InjectMouseMotion(50, 20);  // pointing at something else on the desktop
+    Frame();
+    EXPECT_EQ(Input::GetAxisRaw("Mouse X"), 0.0f) << "frame " << i;
+    EXPECT_EQ(Input::GetAxisRaw("Mouse Y"), 0.0f) << "frame " << i;
+  }
+  // The click back into the window, with free moves around it in the same frame.
+  InputDevices::InjectMouseMotion(30, 0);
+  InputDevices::InjectMouseButton("Left", true, {900, 500});
+  InputDevices::InjectMouseButton("Left", false, {900, 500});
+  InputDevices::InjectMouseMotion(400, 300);
+  Frame();
+  EXPECT_EQ(Input::GetAxisRaw("Mouse X"), 0.0f);
+  EXPECT_FALSE(Input::GetButtonDown("Fire1")) << "the click only took the mouse back";
+  // The grab's warp comes as the first relative move; only later moves turn the view.
+  InputDevices::InjectMouseMotion(-600, 250);
+  InputDevices::InjectMouseMotion(10, 0);
+  Frame();
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 1.0f);
+  EXPECT_EQ(Input::GetAxisRaw("Mouse Y"), 0.0f);
+  InputDevices::InjectMouseMotion(20, 0);
+  Frame();
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 2.0f);
+}
+
 TEST_F(KeyboardMouseTest, SdlKeyEventsUsePhysicalKeyNames) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -96,6 +126,8 @@ TEST(InputMapData, ErrorsNameTheirPlace) {
       {R"({"gamepad": {"axes": {"leftx": {"scale": 1}}}})", "gamepad.axes.leftx"},
       {R"({"touch": {"buttons": [{"id": "jump"}]}})", "touch.buttons[0]"},
       {R"({"touch": {"moveStick": {"radius": 0}}})", "touch.moveStick.radius"},
+      {R"({"touch": {"buttons": [{"id": "j", "input": "Jump", "portrait": {"radius": 3}}]}})", "touch.buttons[0].portrait"},
+      {R"({"touch": {"buttons": [{"id": "j", "input": "Jump", "hidden": 1}]}})", "touch.buttons[0].hidden"},
       {R"({"mouse": {"sensitivity": 2}})", "unknown key \"sensitivity\""},
   };
   for (const Case& c : cases) {

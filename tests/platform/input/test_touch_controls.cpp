@@ -5,6 +5,7 @@
 
 #include "input_fixture.h"
 #include "platform/core/game_object.h"
+#include "platform/core/world.h"
 #include "platform/input/on_screen_control.h"
 #include "platform/input/touch_controls.h"
 
@@ -75,6 +76,11 @@ TEST_F(TouchControlsTest, LookDragGivesMouseAxesForThatFrameOnly) {
 }
 
 TEST_F(TouchControlsTest, ButtonsHoldTheirInputWhileTouchedAlongsideTheStick) {
+  // The weapon buttons are linked: they show while a held weapon's object names them.
+  for (const char* id : {"attack", "block", "throw"}) {
+    EXPECT_TRUE(tc().FindButton(id)->linked) << id;
+    GameObject::Create(std::string("Held ") + id)->AddComponent<OnScreenControl>()->control = id;
+  }
   InputDevices::InjectTouch(TouchPhase::Down, 1, {400, 700});
   InputDevices::InjectTouch(TouchPhase::Move, 1, {400 + 150, 700});
   InputDevices::InjectTouch(TouchPhase::Down, 2, CentreOf("jump"));
@@ -94,8 +100,8 @@ TEST_F(TouchControlsTest, ButtonsHoldTheirInputWhileTouchedAlongsideTheStick) {
   // Every control of the game is on screen.
   for (const char* id : {"jump", "crouch", "attack", "block", "throw", "use", "pause"})
     EXPECT_NE(tc().FindButton(id), nullptr) << id;
-  const std::pair<const char*, const char*> inputs[] = {{"attack", "Fire1"}, {"block", "Fire2"}, {"crouch", "Crouch"},
-                                                        {"use", "Use"}, {"pause", "Cancel"}};
+  const std::pair<const char*, const char*> inputs[] = {{"attack", "Fire1"}, {"block", "Fire2"}, {"throw", "F"},
+                                                        {"crouch", "Crouch"}, {"use", "Use"}, {"pause", "Cancel"}};
   for (auto [id, input] : inputs) {
     InputDevices::InjectTouch(TouchPhase::Down, 9, CentreOf(id));
     Frame();
@@ -138,31 +144,84 @@ TEST_F(TouchControlsTest, LinkedButtonShowsOnlyWhileItsObjectIsActive) {
   EXPECT_FALSE(Input::GetButtonDown("Fire1"));
 }
 
-TEST_F(TouchControlsTest, LayoutFitsTheSafeAreaWithoutOverlapsOnCommonScreens) {
-  const Vector2 screens[] = {{1920, 1080}, {2400, 1080}, {2778, 1284}, {2048, 1536}, {1280, 720}};
-  for (Vector2 s : screens) {
-    InputDevices::SetScreenSize(static_cast<int>(s.x), static_cast<int>(s.y));
-    tc().SetPlatformSafeArea(s.x * 0.05f, 0, s.x * 0.05f, s.y * 0.03f);  // a notch each side
+TEST_F(TouchControlsTest, HiddenButtonsWaitForTheGameWhichShowsAndHidesButtonsUntilTheSceneChanges) {
+  InputMap m = InputDevices::map();
+  for (auto& b : m.touch.buttons)
+    if (b.id == "use") b.hidden = true;  // as "hidden": true in data/input.json
+  InputDevices::SetMap(m);
+  const Vector2 use = CentreOf("use");
+  auto pressUse = [&] {
+    InputDevices::InjectTouch(TouchPhase::Down, 1, use);
+    Frame();
+    const bool held = Input::GetButton("Use");
+    InputDevices::InjectTouch(TouchPhase::Up, 1, use);
+    Frame();
+    return held;
+  };
+  for (const char* id : {"use", "attack", "block", "throw"}) EXPECT_FALSE(tc().ButtonShown(*tc().FindButton(id))) << id;
+  for (const char* id : {"jump", "crouch", "pause"}) EXPECT_TRUE(tc().ButtonShown(*tc().FindButton(id))) << id;
+  EXPECT_FALSE(pressUse()) << "a hidden button takes no press";
+  InputDevices::ShowTouchButton("use", true);
+  EXPECT_TRUE(pressUse());
+  EXPECT_EQ(CentreOf("use"), use) << "showing a button moves nothing";
+  // Hiding it under the thumb lets go.
+  InputDevices::InjectTouch(TouchPhase::Down, 1, use);
+  Frame();
+  InputDevices::ShowTouchButton("use", false);
+  Frame();
+  EXPECT_FALSE(Input::GetButton("Use"));
+  InputDevices::InjectTouch(TouchPhase::Up, 1, use);
+  // What the game set goes with the scene; the data's rule holds again.
+  InputDevices::ShowTouchButton("use", true);
+  InputDevices::ShowTouchButton("jump", false);
+  InputDevices::ShowTouchButton("block", true);  // a linked button too
+  EXPECT_TRUE(tc().ButtonShown(*tc().FindButton("block")));
+  World::Get().ResetToEmptyScene();
+  for (const char* id : {"use", "block"}) EXPECT_FALSE(tc().ButtonShown(*tc().FindButton(id))) << id;
+  EXPECT_TRUE(tc().ButtonShown(*tc().FindButton("jump")));
+}
+
+TEST_F(TouchControlsTest, NoTwoControlsOverlapAndAllLieInTheSafeAreaOnAnyScreen) {
+  struct Case {
+    int w, h;
+    bool notch;  // the platform reports insets (a notch or rounded corners on the long sides)
+  } screens[] = {{390, 844, false},  {844, 390, false},   {320, 568, false},   {568, 320, false},  {1280, 720, false},
+                 {1600, 1200, false}, {1200, 1600, false}, {360, 800, true},    {800, 360, true},   {1080, 2400, true},
+                 {2400, 1080, true},  {2778, 1284, true},  {1284, 2778, true},  {2048, 1536, false}, {768, 1024, false},
+                 {320, 800, false},   {1920, 1080, false}, {3440, 1440, false}, {600, 600, false}};
+  for (const Case& c : screens) {
+    const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
+    InputDevices::SetScreenSize(c.w, c.h);
+    const float w = static_cast<float>(c.w), h = static_cast<float>(c.h);
+    if (c.notch && w > h)
+      tc().SetPlatformSafeArea(w * 0.05f, 0, w * 0.05f, h * 0.03f);
+    else if (c.notch)
+      tc().SetPlatformSafeArea(0, h * 0.05f, 0, h * 0.03f);
+    else
+      tc().SetPlatformSafeArea(0, 0, 0, 0);
     const UIRect safe = tc().safeArea();
-    const auto& buttons = InputDevices::map().touch.buttons;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      const Vector2 c = tc().ButtonCentre(buttons[i]);
-      const float r = buttons[i].radius;
-      EXPECT_TRUE(c.x - r >= safe.x - 0.01f && c.x + r <= safe.x + safe.width + 0.01f &&
-                  c.y - r >= safe.y - 0.01f && c.y + r <= safe.y + safe.height + 0.01f)
-          << buttons[i].id << " at " << s.x << "x" << s.y;
-      // Thumb-sized on phones: at least a tenth of the short side across (7 mm on a 6.5 inch phone).
-      if (s.x / s.y >= 16.0f / 9.0f - 0.01f) {
-        EXPECT_GE(2 * r * tc().scale(), 0.1f * s.y) << buttons[i].id;
+    // Every control, the hidden ones too (they may be shown at any time), and the resting stick.
+    struct Circle {
+      std::string id;
+      Vector2 c;
+      float r;
+    };
+    std::vector<Circle> controls{{"stick", tc().StickRest(), tc().stickRadius()}};
+    for (const auto& b : InputDevices::map().touch.buttons) controls.push_back({b.id, tc().ButtonCentre(b), tc().ButtonRadius(b)});
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const Circle& a = controls[i];
+      EXPECT_TRUE(a.c.x - a.r >= safe.x - 0.01f && a.c.x + a.r <= safe.x + safe.width + 0.01f &&
+                  a.c.y - a.r >= safe.y - 0.01f && a.c.y + a.r <= safe.y + safe.height + 0.01f)
+          << a.id << " leaves the safe area at " << at;
+      // Thumb-sized on phones (16:9 or longer, either way up): at least a tenth of the short side
+      // across (7 mm on a 6.5 inch phone).
+      if (std::max(w, h) / std::min(w, h) >= 16.0f / 9.0f - 0.01f) {
+        EXPECT_GE(2 * a.r * tc().scale(), 0.1f * std::min(w, h)) << a.id << " too small at " << at;
       }
-      for (size_t j = i + 1; j < buttons.size(); ++j)
-        EXPECT_GT(glm::length(c - tc().ButtonCentre(buttons[j])), r + buttons[j].radius)
-            << buttons[i].id << " overlaps " << buttons[j].id << " at " << s.x << "x" << s.y;
+      for (size_t j = i + 1; j < controls.size(); ++j)
+        EXPECT_GT(glm::length(a.c - controls[j].c), a.r + controls[j].r)
+            << a.id << " overlaps " << controls[j].id << " at " << at;
     }
-    const Vector2 rest = tc().StickCentre();
-    const float sr = InputDevices::map().touch.stickRadius;
-    EXPECT_GE(rest.x - sr, safe.x - 0.01f);
-    EXPECT_LE(rest.y + sr, safe.y + safe.height + 0.01f);
   }
   tc().SetPlatformSafeArea(0, 0, 0, 0);
 }

@@ -71,6 +71,32 @@ TEST_F(Particles, SpeedGravityAndVelocityOverLifetimeMoveParticles) {
   EXPECT_NEAR(p.position.y, 4.0f - 0.5f * 9.81f, 0.15f);
 }
 
+// Emitted along +Z at 2 m/s, then the object moves to (5, 0, 0) and turns to face +X: particles
+// in local space go with it; world particles stay. Gravity pulls both down in the world.
+TEST_F(Particles, LocalSpaceParticlesMoveWithTheObjectAndFallInTheWorld) {
+  struct Case {
+    bool local;
+    Vector3 expected;
+  } cases[] = {{false, {0, -0.5f * 9.81f * 0.25f, 1}}, {true, {6, -0.5f * 9.81f * 0.25f, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local ? "local" : "world");
+    ParticleSystem* ps = Make();
+    ps->localSpace = c.local;
+    ps->shapeAngle = 0;
+    ps->shapeRadius = 0;
+    ps->startSpeed = 2;
+    ps->gravityModifier = 1;
+    ps->Emit(1);
+    ps->transform()->SetPosition({5, 0, 0});
+    ps->transform()->SetRotation(Euler(0, 90, 0));
+    for (int i = 0; i < 25; ++i) ps->Simulate(0.02f);
+    const Vector3 p = ps->WorldPosition(ps->particles().at(0));
+    EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(p.y, c.expected.y, 0.15f);
+    EXPECT_NEAR(p.z, c.expected.z, 1e-3f);
+  }
+}
+
 TEST_F(Particles, ParticlesDieAtTheirLifetime) {
   ParticleSystem* ps = Make();
   ps->startLifetime = 0.5f;

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/data/json.h"
 #include "platform/data/assets.h"
 
 namespace engine::testing {
@@ -196,13 +197,120 @@ TEST(PostProcessProfileAsset, SharedAndChangesPersistUntilReset) {
 TEST(PostProcessProfileAsset, BadDataNamesTheFileAndSetting) {
   PostProcessProfile p;
   std::string error;
-  EXPECT_FALSE(p.ReadJson(Json::parse(R"({"vignette": {"intensty": 1}})"), "postprocess/x.json", error));
+  EXPECT_FALSE(p.ReadData(Json::parse(R"({"vignette": {"intensty": 1}})"), "postprocess/x.json", error));
   EXPECT_NE(error.find("postprocess/x.json"), std::string::npos) << error;
   EXPECT_NE(error.find("intensty"), std::string::npos) << error;
-  EXPECT_FALSE(p.ReadJson(Json::parse(R"({"bloom": {"enabled": "yes"}})"), "x", error));
-  EXPECT_FALSE(p.ReadJson(Json::parse(R"({"sparkle": {}})"), "x", error));
-  EXPECT_TRUE(p.ReadJson(Json::parse(R"({"colorGrading": {"enabled": true, "saturation": -100}})"), "x", error));
+  EXPECT_FALSE(p.ReadData(Json::parse(R"({"bloom": {"enabled": "yes"}})"), "x", error));
+  EXPECT_FALSE(p.ReadData(Json::parse(R"({"sparkle": {}})"), "x", error));
+  EXPECT_TRUE(p.ReadData(Json::parse(R"({"colorGrading": {"enabled": true, "saturation": -100}})"), "x", error));
   EXPECT_FLOAT_EQ(p.colorGrading.saturation, -100.0f);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Ambient occlusion leaves an open floor as it was at every picture size: no streaks of false
+// occlusion where the half-size AO picture lands between the depth buffer's texels.
+TEST_F(PostProcess, AmbientOcclusionLeavesAnOpenFloorAloneAtEverySize) {
+  UniformSky(0.5f);
+  RenderSettings::ambientSky = RenderSettings::ambientGround = {0.8f, 0.8f, 0.8f, 1.0f};
+  AddCamera({0, 1.7f, 0}, {35, 0, 0}, profile);
+  Camera::main()->nearClipPlane = 0.1f;
+  AddMesh({0, -0.5f, 20}, {40, 1, 60}, MakeMaterial({0.6f, 0.6f, 0.6f, 1}));
+  struct Size { int w, h; } sizes[] = {{1600, 1200}, {1280, 720}, {1366, 768}, {390, 844}, {801, 449}};
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    profile->ambientOcclusion.enabled = false;
+    Image off, on;
+    ASSERT_TRUE(Renderer::Get().RenderFrame(s.w, s.h));
+    ASSERT_TRUE(Renderer::Get().ReadPixels(off.px, off.w, off.h));
+    profile->ambientOcclusion.enabled = true;
+    profile->ambientOcclusion.intensity = 1.0f;
+    profile->ambientOcclusion.radius = 0.6f;
+    ASSERT_TRUE(Renderer::Get().RenderFrame(s.w, s.h));
+    ASSERT_TRUE(Renderer::Get().ReadPixels(on.px, on.w, on.h));
+    int darkened = 0, worst = 0;
+    for (int y = s.h / 2; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x) {
+        const int d = static_cast<int>(off.Luma(x, y) - on.Luma(x, y));
+        worst = std::max(worst, d);
+        if (d > 6) ++darkened;
+      }
+    EXPECT_EQ(darkened, 0) << "worst darkening " << worst;
+  }
+}
+
+
+// The occlusion along the base of a wall is filtered: a smooth band, not a grain of dark and light
+// pixels.
+TEST_F(PostProcess, AmbientOcclusionAlongAWallBaseIsSmooth) {
+  UniformSky(0.5f);
+  RenderSettings::ambientSky = RenderSettings::ambientGround = {0.8f, 0.8f, 0.8f, 1.0f};
+  AddCamera({0, 1.2f, -2.5f}, {20, 0, 0}, profile);
+  auto grey = MakeMaterial({0.8f, 0.8f, 0.8f, 1});
+  AddMesh({0, -0.1f, 0}, {10, 0.2f, 10}, grey);   // floor, top at y = 0
+  AddMesh({0, 1.5f, 1.1f}, {10, 3, 0.2f}, grey);  // wall, face at z = 1
+  profile->ambientOcclusion.enabled = true;
+  profile->ambientOcclusion.intensity = 1.5f;
+  profile->ambientOcclusion.radius = 0.6f;
+  const int w = 640, h = 360;
+  Image on;
+  ASSERT_TRUE(Renderer::Get().RenderFrame(w, h));
+  ASSERT_TRUE(Renderer::Get().ReadPixels(on.px, on.w, on.h));
+  const Vector3 base = Camera::main()->WorldToViewportPoint({0, 0.08f, 0.9f});
+  const int y = static_cast<int>((1.0f - base.y) * h);
+  // Mean step between neighbouring pixels along the band: grain makes it large.
+  float steps = 0, mean = 0;
+  for (int x = w / 4; x < w * 3 / 4; ++x) {
+    steps += std::abs(on.Luma(x + 1, y) - on.Luma(x, y));
+    mean += on.Luma(x, y);
+  }
+  steps /= w / 2;
+  mean /= w / 2;
+  EXPECT_LT(steps, 1.5f);
+}
+
+// A thin bright bar on black, turned past by the camera: the smear is as long at 15 fps as at
+// 60 fps for the same turning speed, and never longer than the profile's maximum in pixels.
+TEST_F(PostProcess, MotionBlurLengthIsBoundedInPixelsAndIndependentOfFrameRate) {
+  UniformSky(0.0f);
+  AddCamera({0, 0, -5}, {0, 0, 0}, profile);
+  AddMesh({0, 0, 0}, {0.05f, 4, 0.05f}, MakeMaterial({1, 1, 1, 1}, true));
+  profile->motionBlur.enabled = true;
+  profile->motionBlur.intensity = 0.5f;
+  profile->motionBlur.sampleCount = 16;
+  profile->motionBlur.maxLength = 12.0f;
+  const int w = 320, h = 240;
+  Camera* cam = Camera::main();
+  // The span of lit columns on the middle row after turning at `degreesPerSecond` for one frame.
+  auto smear = [&](float degreesPerSecond, float frameTime) {
+    Time::unscaledDeltaTime = frameTime;
+    const float turn = degreesPerSecond * frameTime;
+    cam->transform()->SetRotation(Euler(0, -turn / 2, 0));
+    EXPECT_TRUE(Renderer::Get().RenderFrame(w, h));
+    cam->transform()->SetRotation(Euler(0, turn / 2, 0));
+    Image img;
+    EXPECT_TRUE(Renderer::Get().RenderFrame(w, h));
+    EXPECT_TRUE(Renderer::Get().ReadPixels(img.px, img.w, img.h));
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x)
+      if (img.Luma(x, h / 2) > 3.0f) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    return last - first + 1;
+  };
+  const int still = smear(0, 1.0f / 60.0f);
+  const int at60 = smear(240, 1.0f / 60.0f);
+  const int at15 = smear(240, 1.0f / 15.0f);
+  EXPECT_GT(at60, still + 4) << "a turn of 240 degrees a second smears";
+  EXPECT_NEAR(at15, at60, 2) << "slow frames smear no more than fast ones";
+  const int fast = smear(600, 1.0f / 15.0f);
+  EXPECT_LE(fast, still + 12 + 2) << "the smear stops at its maximum length";
+  EXPECT_GT(fast, at60);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Meshes, materials, the environment section, the main camera rule and quality presets.
 #include <gtest/gtest.h>
 
+#include "platform/data/json.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
@@ -84,13 +85,15 @@ TEST(RenderMaterial, SharedPerPathAndStrictAboutFields) {
   EXPECT_EQ(a.get(), Material::Load("materials/Glow.json", error).get());
   EXPECT_GT(a->emission.x + a->emission.y + a->emission.z, 0.5f);
   Material m;
-  EXPECT_TRUE(m.ReadJson(Json::parse(R"({"color": "#ff000080", "transparent": true, "blend": "additive"})"), "x", error));
+  EXPECT_TRUE(m.ReadData(Json::parse(R"({"color": "#ff000080", "transparent": true, "blend": "additive"})"), "x", error));
   EXPECT_NEAR(m.color.w, 128.0f / 255.0f, 1e-3f);
   EXPECT_EQ(m.effectiveBlend(), BlendMode::Additive);
-  EXPECT_FALSE(m.ReadJson(Json::parse(R"({"colour": [1, 0, 0]})"), "materials/x.json", error));
+  EXPECT_FALSE(m.ReadData(Json::parse(R"({"colour": [1, 0, 0]})"), "materials/x.json", error));
   EXPECT_NE(error.find("colour"), std::string::npos) << error;
-  EXPECT_FALSE(m.ReadJson(Json::parse(R"({"texture": "textures/none.png"})"), "x", error));
-  EXPECT_FALSE(m.ReadJson(Json::parse(R"({"blend": "screen"})"), "x", error));
+  // A texture that cannot be loaded leaves the material without one: the colour shows.
+  EXPECT_TRUE(m.ReadData(Json::parse(R"({"texture": "textures/none.png"})"), "x", error)) << error;
+  EXPECT_FALSE(m.texture);
+  EXPECT_FALSE(m.ReadData(Json::parse(R"({"blend": "screen"})"), "x", error));
 }
 
 TEST(RenderEnvironment, SceneSectionSetsItAndUnloadResetsIt) {

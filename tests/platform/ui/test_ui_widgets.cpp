@@ -15,6 +15,7 @@
 #include "platform/input/input_devices.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_system.h"
 #include "support/engine_fixture.h"
@@ -33,10 +34,10 @@ class MenuProbe : public Component {
   void RunCommand(const std::string& s) { calls.push_back("RunCommand " + s); }
 };
 SB_REGISTER_COMPONENT(MenuProbe, engine::Component) {
-  t.Method("LoadLevel", &MenuProbe::LoadLevel);
-  t.Method("Volume", &MenuProbe::Volume);
-  t.Method("Sensitivity", &MenuProbe::Sensitivity);
-  t.Method("RunCommand", &MenuProbe::RunCommand);
+  SB_METHOD(LoadLevel);
+  SB_METHOD(Volume);
+  SB_METHOD(Sensitivity);
+  SB_METHOD(RunCommand);
 }
 
 const char* kScene = R"({"objects": [
@@ -185,6 +186,105 @@ TEST_F(UIWidgets, InputFieldTypesDeletesAndSubmitsOnEnter) {
   EXPECT_FALSE(f->isFocused());
 }
 
+// A menu column with a button beside the second row, a slider and a screen that can open over it.
+const char* kMenu = R"({"objects": [
+  {"name": "Menu", "children": [{"name": "Manager", "components": [{"type": "MenuProbe"}]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Level0", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [760, 300], "sizeDelta": [400, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": 1}]}]},
+    {"name": "Level1", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [760, 450], "sizeDelta": [400, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": 2}]}]},
+    {"name": "Side", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [1300, 450], "sizeDelta": [200, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": 9}]}]},
+    {"name": "Volume", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [760, 600], "sizeDelta": [400, 60]},
+      {"type": "Slider", "min": 0, "max": 10, "value": 5, "wholeNumbers": true,
+       "onValueChanged": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "Volume"}]}]},
+    {"name": "Quit", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [760, 720], "sizeDelta": [400, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": 0}]}]}
+  ]},
+  {"name": "Dialog", "active": false, "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
+    {"name": "Close", "components": [
+      {"type": "RectTransform", "sizeDelta": [300, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": 7}]}]}
+  ]}
+]})";
+
+TEST_F(UIWidgets, ArrowKeysAndTheDpadMoveThroughAMenuAndPressItsButtons) {
+  ASSERT_TRUE(Load(kMenu, &error)) << error;
+  probe = GameObject::Find("Menu/Manager")->GetComponent<MenuProbe>();
+  auto widget = [](const char* path) { return GameObject::Find(path)->GetComponent<Selectable>(); };
+  auto key = [&](const char* k) {
+    InputDevices::InjectKey(k, true);
+    InputDevices::InjectKey(k, false);
+  };
+  auto pad = [&](const char* b) {
+    InputDevices::InjectGamepadButton(0, b, true);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Jump")) << b << " reached the game";
+    InputDevices::InjectGamepadButton(0, b, false);
+  };
+  InputDevices::InjectGamepadConnected(0, true);
+  Slider* volume = GameObject::Find("Canvas/Volume")->GetComponent<Slider>();
+  EXPECT_EQ(UISystem::selected(), nullptr) << "no focus before the keys are used";
+
+  // The first move focuses the first widget in reading order; a press then clicks it.
+  key("Down");
+  EXPECT_EQ(UISystem::selected(), widget("Canvas/Level0"));
+  EXPECT_TRUE(probe->calls.empty());
+  key("Return");
+  // Moves go by screen position; a slider takes left and right along its bar.
+  const std::pair<const char*, const char*> moves[] = {
+      {"Down", "Canvas/Level1"}, {"Right", "Canvas/Side"}, {"Right", "Canvas/Side"}, {"Left", "Canvas/Level1"},
+      {"Down", "Canvas/Volume"}, {"Right", "Canvas/Volume"}, {"Left", "Canvas/Volume"}, {"Left", "Canvas/Volume"},
+      {"Up", "Canvas/Level1"},   {"Down", "Canvas/Volume"},  {"Down", "Canvas/Quit"},  {"Down", "Canvas/Quit"}};
+  for (auto [k, want] : moves) {
+    key(k);
+    EXPECT_EQ(UISystem::selected(), widget(want)) << k << " should reach " << want;
+  }
+  EXPECT_FLOAT_EQ(volume->value, 4.0f);
+  // Space presses too, and is not a jump while the menu is up.
+  InputDevices::InjectKey("Space", true);
+  Frame();
+  EXPECT_FALSE(Input::GetButton("Jump"));
+  InputDevices::InjectKey("Space", false);
+
+  // A gamepad's d-pad and A do the same.
+  pad("dpup");
+  EXPECT_EQ(UISystem::selected(), widget("Canvas/Volume"));
+  pad("dpright");
+  pad("dpright");
+  EXPECT_FLOAT_EQ(volume->value, 6.0f);
+  pad("dpup");
+  pad("a");
+  const std::vector<std::string> want = {"LoadLevel 1", "Volume 6.000000", "Volume 5.000000", "Volume 4.000000",
+                                         "LoadLevel 0", "Volume 5.000000", "Volume 6.000000", "LoadLevel 2"};
+  EXPECT_EQ(probe->calls, want);
+
+  // A screen opened over the menu owns the keys; the focus goes to it.
+  World::Get().activeScene()->FindByPath("Dialog")->SetActive(true);
+  key("Up");
+  EXPECT_EQ(UISystem::selected(), widget("Dialog/Close"));
+  key("Down");
+  key("Return");
+  EXPECT_EQ(probe->calls.back(), "LoadLevel 7");
+  // Without a screen of widgets the arrows and Space are the game's again.
+  GameObject::Find("Dialog")->SetActive(false);
+  GameObject::Find("Canvas")->SetActive(false);
+  EXPECT_EQ(UISystem::selected(), nullptr);
+  InputDevices::InjectKey("Up", true);
+  InputDevices::InjectKey("Space", true);
+  Frame();
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), 1.0f);
+  EXPECT_TRUE(Input::GetButton("Jump"));
+  InputDevices::InjectKey("Up", false);
+  InputDevices::InjectKey("Space", false);
+}
+
 TEST_F(UIWidgets, BadBindingsAreLoadErrors) {
   struct Case {
     std::string binding, expect;
@@ -193,7 +293,7 @@ TEST_F(UIWidgets, BadBindingsAreLoadErrors) {
       {R"({"target": "Menu/Manager", "component": "NoSuchType", "method": "LoadLevel"})", "unknown component type"},
       {R"({"target": "Menu/Nobody", "component": "MenuProbe", "method": "LoadLevel"})", "no object \"Menu/Nobody\""},
       {R"({"target": "Canvas", "component": "MenuProbe", "method": "LoadLevel"})", "has no MenuProbe"},
-      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "cannot take"},
+      {R"({"target": "Menu/Manager", "component": "MenuProbe", "method": "LoadLevel", "arg": "two"})", "argument 1 must be an int"},
   };
   for (const Case& c : cases) {
     const std::string scene = R"({"objects": [

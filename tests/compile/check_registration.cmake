@@ -1,0 +1,15 @@
+# ctest -R Registry.WrongBaseFailsToBuild, or by hand:
+#   cmake -DCXX=g++ -DSRC_DIR=src -DFILE=tests/compile/registration_base.cc -P tests/compile/check_registration.cmake
+set(flags -std=c++20 -fsyntax-only -DGLM_FORCE_XYZW_ONLY -I${SRC_DIR})
+execute_process(COMMAND ${CXX} ${flags} ${FILE} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a registration naming the direct base must build:\n${err}")
+endif()
+execute_process(COMMAND ${CXX} ${flags} -DSB_WRONG_BASE ${FILE} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a registration naming engine::Component for a class derived from another component built")
+endif()
+if(NOT err MATCHES "not the class's direct base")
+  message(FATAL_ERROR "the wrong base failed to build, but not on the base check:\n${err}")
+endif()
+message(STATUS "right base builds; wrong base fails on the base check")
