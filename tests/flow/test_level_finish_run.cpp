@@ -60,8 +60,11 @@ TEST(LevelFinishRun, AFinishedLevelsTimeIsStoredAndListedAtTheNextStart) {
     const float time = save.TimeOf(static_cast<int>(run.level));
     EXPECT_GT(time, 3.0f);
     EXPECT_LT(time, 20.0f);
-    for (size_t i = 0; i < save.times.size(); ++i)
-      if (i != run.level) EXPECT_EQ(save.times[i], 0.0f) << i;
+    for (size_t i = 0; i < save.times.size(); ++i) {
+      if (i != run.level) {
+        EXPECT_EQ(save.times[i], 0.0f) << i;
+      }
+    }
     // The element at the level's index, exactly as the serializer writes the float.
     std::istringstream lines(text);
     std::vector<std::string> floats;
