@@ -3,7 +3,7 @@
 #include "platform/fx/animator_controller.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::RunJsonAsset("animations/Fuzz.json", data, size, [](const std::string& path, std::string& error) {
-    engine::AnimatorController::Load(path, error);
+  return fuzz::RunJsonAsset(data, size, [](const std::string& text, std::string& error) {
+    engine::AnimatorController::FromText(text, "animations/Fuzz.json", error);
   });
 }

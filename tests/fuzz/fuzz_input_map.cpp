@@ -3,8 +3,8 @@
 #include "platform/input/input_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::RunJsonAsset("input.json", data, size, [](const std::string& path, std::string& error) {
+  return fuzz::RunJsonAsset(data, size, [](const std::string& text, std::string& error) {
     engine::InputMap map;
-    engine::InputMap::Load(path, map, error);
+    engine::InputMap::ParseText(text, "input.json", map, error);
   });
 }

@@ -1,19 +1,19 @@
 #pragma once
-// The JSON asset loaders, fed through the file each one reads in a private data folder (the
-// loaders take data paths; the text goes to a temporary file first).
+// The JSON asset loaders, each through its text entry point (no file involved).
+#include <string>
+
 #include "fuzz_support.h"
 #include "platform/data/assets.h"
 
 namespace fuzz {
 
-// Writes the input as <temp data>/<dataPath>, drops the asset caches, and calls `load`.
+// Calls `load` with the input as text, with the asset caches empty before and after.
 template <class Load>
-int RunJsonAsset(const char* dataPath, const uint8_t* data, size_t size, Load load) {
+int RunJsonAsset(const uint8_t* data, size_t size, Load load) {
   InitEngine();
-  WriteDataFile(dataPath, data, size);
   engine::Assets::ClearCaches();
   std::string error;
-  AllowingKnownJsonNumberOverflow([&] { load(std::string(dataPath), error); });
+  load(std::string(reinterpret_cast<const char*>(data), size), error);
   engine::Assets::ClearCaches();
   return 0;
 }

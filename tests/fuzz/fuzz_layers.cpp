@@ -3,8 +3,8 @@
 #include "platform/core/layers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::RunJsonAsset("layers-fuzz.json", data, size, [](const std::string& path, std::string& error) {
-    engine::Layers::LoadFromFile(engine::Assets::FullPath(path), error);
+  return fuzz::RunJsonAsset(data, size, [](const std::string& text, std::string& error) {
+    engine::Layers::LoadFromJsonText(text, "layers.json", error);
     engine::Layers::ResetDefaults();
   });
 }

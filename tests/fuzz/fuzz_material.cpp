@@ -3,6 +3,7 @@
 #include "platform/render/material.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::RunJsonAsset("materials/Fuzz.json", data, size,
-                            [](const std::string& path, std::string& error) { engine::Material::Load(path, error); });
+  return fuzz::RunJsonAsset(data, size, [](const std::string& text, std::string& error) {
+    engine::Material::FromText(text, "materials/Fuzz.json", error);
+  });
 }

@@ -3,7 +3,7 @@
 #include "platform/render/post_process_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::RunJsonAsset("postprocess/Fuzz.json", data, size, [](const std::string& path, std::string& error) {
-    if (auto p = engine::PostProcessProfile::Load(path, error)) p->Reset();
+  return fuzz::RunJsonAsset(data, size, [](const std::string& text, std::string& error) {
+    if (auto p = engine::PostProcessProfile::FromText(text, "postprocess/Fuzz.json", error)) p->Reset();
   });
 }

@@ -3,8 +3,8 @@
 #include "platform/render/quality_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::RunJsonAsset("quality.json", data, size, [](const std::string&, std::string& error) {
-    if (engine::QualitySettings::Load(error))
+  return fuzz::RunJsonAsset(data, size, [](const std::string& text, std::string& error) {
+    if (engine::QualitySettings::LoadText(text, "quality.json", error))
       for (int level = -1; level <= engine::QualitySettings::kMaxLevel + 1; ++level)
         engine::QualitySettings::SetQualityLevel(level);
   });

@@ -1,6 +1,4 @@
 // Scene and template data: the loader, then one frame of what it built.
-#include <nlohmann/json.hpp>
-
 #include "fuzz_support.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -21,15 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Time::Reset();
   std::string error;
   engine::Scene* scene = world.ResetToEmptyScene("Fuzz");
-  fuzz::AllowingKnownJsonNumberOverflow([&] {
-    if (engine::SceneLoader::LoadSceneText(text, "fuzz.json", *scene, error)) world.Frame(1.0f / 60.0f);
-  });
+  if (engine::SceneLoader::LoadSceneText(text, "fuzz.json", *scene, error)) world.Frame(1.0f / 60.0f);
   // The same text as a template, copied into the scene.
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_object()) {
-    auto t = engine::Template::FromJson(std::move(j), "templates/fuzz.json");
-    if (t && engine::Instantiate(t)) world.Frame(1.0f / 60.0f);
-  }
+  if (auto t = engine::Template::FromText(text, "templates/fuzz.json", error))
+    if (engine::Instantiate(t)) world.Frame(1.0f / 60.0f);
   world.Shutdown();
   return 0;
 }

@@ -43,13 +43,6 @@ const std::string& TempDataFolder() {
   return dir;
 }
 
-void WriteDataFile(const std::string& dataPath, const uint8_t* data, size_t size) {
-  const fs::path file = fs::path(TempDataFolder()) / dataPath;
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 void UseShippedData() { engine::Application::SetDataPath(SB_DATA_DIR); }
 
 }  // namespace fuzz
