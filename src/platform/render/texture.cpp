@@ -130,6 +130,15 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
             std::to_string(kMaxImagePixels) + " pixels)";
     return false;
   }
+  // No image format packs pixels tighter than about 1 : 1000 (deflate's limit; JPEG and run-length
+  // codes stay below it), so a header that declares far more than its file could hold is refused
+  // rather than decoded into a large buffer of filler (a 56-byte TGA declaring 3855 x 3855).
+  const long long declared = static_cast<long long>(w) * h * std::max(1, n);
+  if (declared > kMaxImageExpansion * static_cast<long long>(size) + 65536) {
+    error = "cannot read image \"" + label + "\": its header declares " + std::to_string(w) + " x " +
+            std::to_string(h) + " pixels, more than its " + std::to_string(size) + " bytes can hold";
+    return false;
+  }
   unsigned char* data = stbi_load_from_memory(bytes, len, &width, &height, &n, 4);
   if (!data) {
     error = "cannot read image \"" + label + "\": " + reason();

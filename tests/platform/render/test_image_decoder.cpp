@@ -67,6 +67,7 @@ TEST(ImageDecoder, OversizedOrBrokenHeadersAreRefusedBeforeDecoding) {
       {"2 GB declared", true, 65000, 7680, "65000 x 7680 pixels is too large"},
       {"one side too long", true, 8193, 1, "8193 x 1"},
       {"within the sides, over the pixel budget", false, 8192, 8192, "8192 x 8192"},
+      {"within the budget, more than the file holds", true, 4000, 4000, "more than its 186 bytes can hold"},
       {"cut inside the header", false, 0, 0, "cannot read image \"case\""},
   };
   for (const Case& c : cases) {
