@@ -18,7 +18,7 @@ inline constexpr long long kMaxImageExpansion = 4096;
 // Decodes a PNG/JPG data file into RGBA8 pixels, top row first; false with `error` naming the file.
 bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
                      std::string& error);
-// Decodes image file contents (PNG, JPEG, TGA, BMP, ...) the same way; `label` names them in errors.
+// Decodes image file contents (PNG, JPEG, TGA or BMP) the same way; `label` names them in errors.
 bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string& label, int& width, int& height,
                       std::vector<unsigned char>& rgba, std::string& error);
 
