@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "flow/game_manager.h"
+#include "flow/main_text.h"
+#include "flow/player_link.h"
 #include "flow_fixture.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/touch_controls.h"
@@ -140,6 +142,20 @@ TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
       s->SetActive(false);
     }
   }
+}
+
+// A pickup taken: the power's name pops up while the rewind symbol shows, over the controls.
+TEST_F(ScreenLayoutTest, ThePowersNameAndTheRewindSymbolDuringARewind) {
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  Frames(2);
+  PlayerLink::body->SetPosition({0.0f, 1.5f, 20.0f});  // out along the straight
+  GameManager::Instance->StartRewind();
+  MainText::Instance->PutText("二段跳");
+  Frames(1);
+  ASSERT_TRUE(Find("Level Flow/Canvas/Rewind Symbol")->activeSelf());
+  CheckAtEverySize("Level0 rewind", TimerInsideTheSafeArea);
+  engine::InputDevices::forceTouchControls = false;
 }
 
 }  // namespace
