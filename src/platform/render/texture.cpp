@@ -83,14 +83,14 @@ std::vector<unsigned char> PngWithoutEmptyData(const unsigned char* b, size_t si
   if (size < 8 || std::memcmp(b, kSignature, 8) != 0) return {};
   std::vector<unsigned char> out;
   size_t pos = 8, copied = 0;
-  while (pos + 12 <= size) {
+  while (pos + 8 <= size) {  // a chunk's length and type (its checksum may be cut off: the reader goes on)
     const size_t length = (static_cast<size_t>(b[pos]) << 24) | (static_cast<size_t>(b[pos + 1]) << 16) |
                           (static_cast<size_t>(b[pos + 2]) << 8) | b[pos + 3];
     if (length == 0 && std::memcmp(b + pos + 4, "IDAT", 4) == 0) {
       out.insert(out.end(), b + copied, b + pos);
-      copied = pos + 12;
+      copied = std::min(pos + 12, size);
     }
-    if (length > size - pos - 12) break;
+    if (pos + 12 > size || length > size - pos - 12) break;
     pos += 12 + length;
   }
   if (copied == 0) return {};
