@@ -6,6 +6,28 @@
 
 namespace engine {
 
+namespace {
+
+// The unit normal of the plane bone i bends in with its neighbours (`dirs` are the bone
+// vectors); `fallback` when the chain is straight there.
+Vector3 BendSide(const std::vector<Vector3>& dirs, size_t i, const Vector3& fallback) {
+  const Vector3 d = Normalized(dirs[i]);
+  Vector3 n(0.0f);
+  if (i + 1 < dirs.size()) n = glm::cross(d, Normalized(dirs[i + 1]));
+  if (Magnitude(n) < 1e-3f && i > 0) n = glm::cross(Normalized(dirs[i - 1]), d);
+  if (Magnitude(n) < 1e-3f) n = ProjectOnPlane(fallback, d);
+  return Normalized(n);
+}
+
+// The rotation that takes the frame (dir, side) onto (dir2, side2); both pairs orthonormal.
+Quaternion AlignFrames(const Vector3& dir, const Vector3& side, const Vector3& dir2, const Vector3& side2) {
+  const glm::mat3 a(dir, side, glm::cross(dir, side));
+  const glm::mat3 b(dir2, side2, glm::cross(dir2, side2));
+  return glm::normalize(glm::quat_cast(b * glm::transpose(a)));
+}
+
+}  // namespace
+
 SB_REGISTER_COMPONENT(FabrikSolver, engine::Component) {
   SB_FIELD(chainLength);
   SB_FIELD(target);
@@ -50,6 +72,7 @@ void FabrikSolver::Init() {
   const size_t n = bones_.size();
   lengths_.assign(n > 0 ? n - 1 : 0, 0.0f);
   startDirs_.assign(lengths_.size(), Vector3(0.0f));
+  startSides_.assign(lengths_.size(), Vector3(1.0f, 0.0f, 0.0f));
   startRots_.assign(n, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
   points_.assign(n, Vector3(0.0f));
   total_ = 0.0f;
@@ -62,6 +85,8 @@ void FabrikSolver::Init() {
       total_ += lengths_[i];
     }
   }
+  for (size_t i = 0; i < startDirs_.size(); ++i)
+    if (Magnitude(startDirs_[i]) > 1e-6f) startSides_[i] = BendSide(startDirs_, i, Vector3(1.0f, 0.0f, 0.0f));
   builtTarget_ = target.get();
   if (builtTarget_) startTargetRot_ = rootInv * builtTarget_->rotation();
 }
@@ -141,13 +166,22 @@ void FabrikSolver::Solve() {
     }
   }
 
-  // Write back top to tip: turn each bone onto its new direction, then place the next one.
+  // Write back top to tip: turn each bone onto its new direction and bend plane, then place the
+  // next one. The plane's side keeps the one that agrees with the start pose carried along, so a
+  // knee passing through straight does not flip its bones over.
   const Quaternion rootRot = RootRotation();
   const Quaternion rootInv = glm::inverse(rootRot);
+  dirs_.resize(n - 1);
+  for (size_t i = 0; i + 1 < n; ++i) dirs_[i] = rootInv * (points_[i + 1] - points_[i]);
   for (size_t i = 0; i + 1 < n; ++i) {
-    const Vector3 dir = rootInv * (points_[i + 1] - points_[i]);
-    if (Magnitude(dir) > 1e-6f && Magnitude(startDirs_[i]) > 1e-6f)
-      bones_[i]->SetRotation(rootRot * (FromToRotation(startDirs_[i], dir) * startRots_[i]));
+    const Vector3 dir = dirs_[i];
+    if (Magnitude(dir) > 1e-6f && Magnitude(startDirs_[i]) > 1e-6f) {
+      const Vector3 d0 = Normalized(startDirs_[i]), d1 = Normalized(dir);
+      const Vector3 carried = FromToRotation(d0, d1) * startSides_[i];
+      Vector3 side = BendSide(dirs_, i, carried);
+      if (glm::dot(side, carried) < 0.0f) side = -side;
+      bones_[i]->SetRotation(rootRot * (AlignFrames(d0, startSides_[i], d1, side) * startRots_[i]));
+    }
     bones_[i + 1]->SetPosition(points_[i + 1]);
   }
   if (matchTargetRotation)

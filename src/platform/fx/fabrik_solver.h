@@ -4,7 +4,9 @@
 // Every LateUpdate, while `solve` is on and a target is set, it bends the chain so
 // the tip reaches the target (or points straight at it when it is out of reach),
 // keeping every bone's length, optionally bending toward a pole. It only writes
-// transforms, so kinematic bone bodies follow by themselves.
+// transforms, so kinematic bone bodies follow by themselves. Each bone is turned so that
+// both its direction and the plane it bends in match the new pose: bones never spin about
+// their own axis, however far the chain swings from where it started.
 #include <vector>
 
 #include "platform/core/component.h"
@@ -46,10 +48,12 @@ class FabrikSolver : public Component {
   std::vector<Ref<Transform>> boneRefs_;
   std::vector<float> lengths_;
   std::vector<Vector3> startDirs_;        // bone i to bone i+1, in the root's frame
+  std::vector<Vector3> startSides_;       // normal of the plane bone i bends in, in the root's frame
   std::vector<Quaternion> startRots_;     // bone rotations, in the root's frame
   Quaternion startTargetRot_{1.0f, 0.0f, 0.0f, 0.0f};  // in the root's frame
   Ref<Transform> root_;                   // parent of the chain's top (may be empty)
   std::vector<Vector3> points_;
+  std::vector<Vector3> dirs_;             // scratch: the solved bone vectors, in the root's frame
   float total_ = 0.0f;
   int builtLength_ = -1;
   Transform* builtTarget_ = nullptr;

@@ -1,8 +1,12 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/core/transform.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
+#include "platform/render/camera.h"
 
 namespace engine {
 
@@ -15,12 +19,41 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
 }
 
 UIRect Canvas::rect() const {
+  if (worldSpace()) return UIRect{0, 0, referenceResolution.x, referenceResolution.y};
   if (screenSize.x <= 0 || screenSize.y <= 0) return UIRect{0, 0, referenceResolution.x, referenceResolution.y};
   const float s = scaleFactor();
   return UIRect{0, 0, screenSize.x / s, screenSize.y / s};
 }
 
+bool Canvas::WorldPlacement(const Camera& camera, Vector2 picture, float& scale, Vector2& topLeft,
+                            float& depth) const {
+  if (picture.x <= 0 || picture.y <= 0) return false;
+  const Vector3 centre = transform()->position();
+  const Vector4 view = camera.worldToCameraMatrix() * Vector4(centre, 1.0f);
+  depth = view.z;
+  if (!(depth > std::max(camera.nearClipPlane, 1e-3f)) || depth > camera.farClipPlane) return false;
+  const Vector4 clip = camera.projectionMatrix(picture.x / picture.y) * view;
+  const Vector2 pixel{(clip.x / clip.w * 0.5f + 0.5f) * picture.x, (0.5f - clip.y / clip.w * 0.5f) * picture.y};
+  const float halfFov = Mathf::Clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+  const float pixelsPerMetre = picture.y / (2.0f * depth * std::tan(halfFov));
+  scale = std::abs(transform()->lossyScale().x) * pixelsPerMetre;
+  topLeft = pixel - referenceResolution * 0.5f * scale;
+  return std::isfinite(scale) && scale > 0.0f;
+}
+
+bool FieldCodec<CanvasRenderMode, void>::Read(CanvasRenderMode& v, const DataValue& jv, LoadContext&, std::string& err) {
+  const Json& j = jv.json();
+  if (j == "ScreenSpaceOverlay" || j == 0) v = CanvasRenderMode::ScreenSpaceOverlay;
+  else if (j == "WorldSpace" || j == 2) v = CanvasRenderMode::WorldSpace;
+  else {
+    err = "expected \"ScreenSpaceOverlay\" or \"WorldSpace\"";
+    return false;
+  }
+  return true;
+}
+
 SB_REGISTER_COMPONENT(Canvas, engine::Component) {
+  SB_FIELD(renderMode);
   SB_FIELD(referenceResolution);
   SB_FIELD(sortOrder);
   SB_FIELD(matchWidthOrHeight);

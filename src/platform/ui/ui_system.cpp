@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
@@ -149,17 +150,36 @@ void BuildLists(State& s, int width, int height) {
   dl.PushClipRectFullScreen();
   dl.PushTextureID(atlas->TexID);
   Selectable* focus = UISystem::selected();
-  for (Canvas* canvas : UISystem::CanvasesInOrder()) {
-    UIPainter painter(&dl, s.renderer.get(), canvas->scaleFactor());
+  auto drawCanvas = [&](Canvas* canvas, const UIPainter& painter) {
+    UIPainter p = painter;
     const auto widgets = UISystem::WidgetsOf(canvas);
     for (UIComponent* w : widgets) {
       w->tint = Vector4(1.0f);
       w->emphasis = 0.0f;
     }
     for (UIComponent* w : widgets) w->PrepareDraw();
-    for (UIComponent* w : widgets) w->Draw(painter, w->rect());
-    if (focus && std::find(widgets.begin(), widgets.end(), focus) != widgets.end()) DrawFocusRing(painter, focus);
+    for (UIComponent* w : widgets) w->Draw(p, w->rect());
+    if (focus && std::find(widgets.begin(), widgets.end(), focus) != widgets.end()) DrawFocusRing(p, focus);
+  };
+  // World-space canvases first, farthest first, so the nearest bar and the screen's own UI are on top.
+  if (Camera* camera = Camera::main()) {
+    struct Placed {
+      Canvas* canvas;
+      float scale, depth;
+      Vector2 topLeft;
+    };
+    std::vector<Placed> placed;
+    for (Canvas* canvas : UISystem::WorldCanvases()) {
+      Placed p{canvas, 0.0f, 0.0f, {0.0f, 0.0f}};
+      if (canvas->WorldPlacement(*camera, Vector2(static_cast<float>(width), static_cast<float>(height)), p.scale,
+                                 p.topLeft, p.depth))
+        placed.push_back(p);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+    for (const Placed& p : placed) drawCanvas(p.canvas, UIPainter(&dl, s.renderer.get(), p.scale, p.topLeft));
   }
+  for (Canvas* canvas : UISystem::CanvasesInOrder())
+    drawCanvas(canvas, UIPainter(&dl, s.renderer.get(), canvas->scaleFactor()));
   UIPainter pixels(&dl, s.renderer.get(), 1.0f);
   const auto overlays = s.overlays;
   for (auto& [id, overlay] : overlays) overlay(pixels);
@@ -172,8 +192,15 @@ void BuildLists(State& s, int width, int height) {
 std::vector<Canvas*> UISystem::CanvasesInOrder() {
   std::vector<Canvas*> out;
   for (Canvas* c : FindObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled()) out.push_back(c);
+    if (c->isActiveAndEnabled() && !c->worldSpace()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return out;
+}
+
+std::vector<Canvas*> UISystem::WorldCanvases() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled() && c->worldSpace()) out.push_back(c);
   return out;
 }
 

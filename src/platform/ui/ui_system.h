@@ -4,7 +4,8 @@
 // The window layer calls Render(width, height) after the 3D frame and post-processing (with the
 // window's GL context current) and forwards pointer and text events; the input layer's
 // InputDevices does the forwarding from SDL events. Positions are window pixels from the top-left.
-// Canvases draw in ascending sortOrder, then overlays (the on-screen touch controls) on top.
+// World-space canvases draw first (farthest first), then screen-space canvases in ascending
+// sortOrder, then overlays (the on-screen touch controls) on top.
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,8 +69,10 @@ class UISystem {
   static int AddOverlay(Overlay overlay);
   static void RemoveOverlay(int id);
 
-  // Canvases in draw order and their widgets in draw order (tests, tools).
+  // Screen-space canvases in draw order and their widgets in draw order (tests, tools).
   static std::vector<Canvas*> CanvasesInOrder();
+  // World-space canvases (drawn under the screen-space ones, placed by Camera::main()).
+  static std::vector<Canvas*> WorldCanvases();
   static std::vector<UIComponent*> WidgetsOf(Canvas* canvas);
 };
 

@@ -123,6 +123,26 @@ TEST_F(FabrikTest, FollowsAMovingTargetOnATurnedBody) {
   ExpectLengthsKept();
 }
 
+TEST_F(FabrikTest, BonesTurnInTheirBendPlaneWithoutSpinningAboutThemselves) {
+  // A leg bent forward, then swung far out to the side and behind: a pure "shortest turn" per
+  // bone would spin thigh and shin differently about their own axes (a foot turned sideways,
+  // ragdoll joints built on a twisted pose). Both bones must keep sharing the knee's axis.
+  target->SetPosition(Vector3(0.0f, 1.0f, 0.6f));
+  World::Get().Frame(kDt);
+  const Vector3 targets[] = {{1.1f, 1.8f, -0.4f}, {-0.8f, 2.6f, -0.9f}, {0.3f, 3.1f, 0.2f}, {0.9f, 0.7f, 0.1f}};
+  for (const Vector3& p : targets) {
+    target->SetPosition(p);
+    World::Get().Frame(kDt);
+    ASSERT_LT(Magnitude(foot->position() - p), 0.01f);
+    const Vector3 thigh = Normalized(knee->position() - hip->position());
+    const Vector3 shin = Normalized(foot->position() - knee->position());
+    const Vector3 axis = Normalized(glm::cross(thigh, shin));
+    EXPECT_GT(std::abs(glm::dot(hip->right(), axis)), 0.999f) << "target " << p.x << "," << p.y << "," << p.z;
+    EXPECT_GT(std::abs(glm::dot(knee->right(), axis)), 0.999f) << "target " << p.x << "," << p.y << "," << p.z;
+    ExpectLengthsKept();
+  }
+}
+
 TEST_F(FabrikTest, SwitchedOffOrWithoutTargetLeavesTheChainAlone) {
   target->SetPosition(Vector3(0.5f, 0.8f, 0.3f));
   const Vector3 rest = foot->position();

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -201,6 +202,63 @@ TEST_F(UIRender, HoverAndFocusShowClearlyOnADarkButton) {
   const double light = meanRed(Draw(), 240, 150, 400, 210);
   button->SetHovered(true);
   EXPECT_LT(meanRed(Draw(), 240, 150, 400, 210), light - 40.0);
+}
+
+// Lit pixels of a picture as a box (x0, y0, x1, y1), or all -1 when none is lit.
+std::vector<int> LitBox(const std::vector<unsigned char>& px) {
+  std::vector<int> box{kW, kH, -1, -1};
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (px[(static_cast<size_t>(y) * kW + x) * 4] > 128) {
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+      }
+  if (box[2] < 0) box = {-1, -1, -1, -1};
+  return box;
+}
+
+TEST_F(UIRender, WorldSpaceCanvasFacesTheCameraAndShrinksWithDistance) {
+  GameObject* eye = GameObject::Create("Eye");
+  eye->tag = "MainCamera";
+  eye->AddComponent<Camera>()->fieldOfView = 60.0f;  // at the origin, looking down +Z
+  // A bar of 100 x 20 units at 1 cm a unit: 1 m x 0.2 m, centred on its object.
+  GameObject* bar = GameObject::Create("Bar");
+  Canvas* world = bar->AddComponent<Canvas>();
+  world->renderMode = CanvasRenderMode::WorldSpace;
+  world->referenceResolution = {100, 20};
+  bar->transform()->SetLocalScale(Vector3(0.01f));
+  GameObject* fill = GameObject::Create("Fill");
+  fill->transform()->SetParent(bar->transform(), false);
+  auto* rt = fill->AddComponent<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  fill->AddComponent<Image>()->color = {1, 0, 0, 1};
+  const float pixelsPerMetreAt1m = kH / (2.0f * std::tan(30.0f * kDeg2Rad));  // 311.8
+
+  struct Case { Vector3 pos; Vector3 euler; float depth; };
+  for (const Case& c : {Case{{0, 0, 5}, {0, 0, 0}, 5}, Case{{0, 0, 10}, {0, 0, 0}, 10},
+                        Case{{1, 0.5f, 5}, {0, 90, 30}, 5}}) {
+    bar->transform()->SetPosition(c.pos);
+    bar->transform()->SetEulerAngles(c.euler);  // turning it changes nothing: it faces the camera
+    const auto box = LitBox(Draw());
+    const float ppm = pixelsPerMetreAt1m / c.depth;
+    const float cx = kW * 0.5f + c.pos.x * ppm, cy = kH * 0.5f - c.pos.y * ppm;
+    EXPECT_NEAR(box[2] - box[0] + 1, 1.0f * ppm, 2.0f) << "width at depth " << c.depth;
+    EXPECT_NEAR(box[3] - box[1] + 1, 0.2f * ppm, 2.0f) << "height at depth " << c.depth;
+    EXPECT_NEAR((box[0] + box[2] + 1) * 0.5f, cx, 1.5f);
+    EXPECT_NEAR((box[1] + box[3] + 1) * 0.5f, cy, 1.5f);
+  }
+  bar->transform()->SetPosition({0, 0, -5});
+  EXPECT_EQ(LitBox(Draw())[0], -1) << "nothing shows from behind the camera";
+
+  // The screen's own UI draws over every world-space canvas.
+  bar->transform()->SetPosition({0, 0, 5});
+  Image* cover = Widget("Cover", 0, 0, 1920, 1080)->AddComponent<Image>();
+  cover->color = {0, 1, 0, 1};
+  EXPECT_EQ(LitBox(Draw())[0], -1);
 }
 
 TEST_F(UIRender, MissingFontFallsBackToTheBuiltInFontWithALogLine) {

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+# Writes the active-ragdoll enemy templates, data/templates/enemy.json (a sword-holding grunt) and
+# enemy_reacher.json (its right arm reaches for the player on arm IK), from one description of the
+# skeleton: bones, masses, colliders, joints, meshes, legs, health bar. Run from the repository root
+# after changing a number here:  python3 tools/make_enemy_templates.py
+# docs/enemies.md explains the figures chosen.
+import json, sys
+
+def mesh(name, kind, mat, pos, scale, rot=None, shadows=True):
+    o = {"name": name, "layer": "Enemy", "transform": {"position": pos, "scale": scale},
+         "components": [{"type": "MeshRenderer", "mesh": kind, "material": mat}]}
+    if rot: o["transform"]["rotation"] = rot
+    return o
+
+def capsule_mesh(name, mat, centre, r, h):
+    return mesh(name, "capsule", mat, centre, [2*r, h/2, 2*r])
+
+def bone(name, pos, rot, mass, colliders, children, joint=None, kinematic=False, rb_extra=None):
+    comps = [{"type": "Rigidbody", "mass": mass, "angularDrag": 2, "drag": 0.2}]
+    if kinematic: comps[0]["isKinematic"] = True
+    if rb_extra: comps[0].update(rb_extra)
+    comps += colliders
+    if joint: comps.append(joint)
+    o = {"name": name, "layer": "Enemy", "transform": {"position": pos}, "components": comps, "children": children}
+    if rot: o["transform"]["rotation"] = rot
+    return o
+
+def cj(connected, axis, swing, lo, hi, s1, s2):
+    return {"type": "CharacterJoint", "connectedBody": connected, "axis": axis, "swingAxis": swing,
+            "lowTwistLimit": lo, "highTwistLimit": hi, "swing1Limit": s1, "swing2Limit": s2}
+
+LEG = 0.43
+KNEE = 17.5
+
+def leg(side, sx):
+    s = side
+    foot = {"name": s + "Foot", "layer": "Enemy",
+            "transform": {"position": [0, -LEG, 0], "rotation": [-KNEE, 0, 0]},
+            "components": [
+                {"type": "BoxCollider", "size": [0.11, 0.07, 0.24], "center": [0, 0.035, 0.06]},
+                {"type": "SphereCollider", "isTrigger": True, "radius": 0.08, "center": [0, 0.04, 0]},
+                {"type": "SmokeLeg", "smokeFx": "templates/fx/foot_smoke.json", "cooldown": 0.35},
+                {"type": "FabrikSolver", "chainLength": 2, "target": "Targets/" + s + "FootTarget",
+                 "pole": "Pelvis/" + s + "KneePole", "iterations": 8}],
+            "children": [mesh("Mesh", "cube", "materials/EnemyLimb.json", [0, 0.035, 0.06], [0.11, 0.07, 0.24])]}
+    shin = bone(s + "Shin", [0, -LEG, 0], [2 * KNEE, 0, 0], 0.8,
+                [{"type": "CapsuleCollider", "radius": 0.065, "height": 0.44, "center": [0, -0.215, 0]}],
+                [capsule_mesh("Mesh", "materials/EnemyLimb.json", [0, -0.215, 0], 0.065, 0.44), foot],
+                kinematic=True)
+    thigh = bone(s + "Thigh", [sx * 0.11, 0.15, 0], [-KNEE, 0, 0], 1.2,
+                 [{"type": "CapsuleCollider", "radius": 0.078, "height": 0.46, "center": [0, -0.215, 0]}],
+                 [capsule_mesh("Mesh", "materials/EnemyLimb.json", [0, -0.215, 0], 0.078, 0.46), shin],
+                 kinematic=True)
+    return thigh
+
+def arm(side, sx, body_mat, sword_arm, reacher):
+    s = side
+    fore_children = [capsule_mesh("Mesh", "materials/EnemyLimb.json", [0, -0.13, 0], 0.055, 0.3),
+                     mesh("Hand", "cube", "materials/EnemyHead.json", [0, -0.29, 0], [0.09, 0.09, 0.09])]
+    if sword_arm:
+        # The held sword rides in the hand as a kinematic body: it weighs nothing on the balance.
+        fore_children.append({"name": "Sword", "layer": "Enemy",
+            "transform": {"position": [0, -0.29, 0.02], "rotation": [60, 0, 0]},
+            "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                           {"type": "BoxCollider", "size": [0.05, 0.9, 0.025], "center": [0, 0.5, 0]}],
+            "children": [
+                mesh("Blade", "cube", "materials/EnemySword.json", [0, 0.5, 0], [0.05, 0.9, 0.025]),
+                mesh("Guard", "cube", "materials/EnemyLimb.json", [0, 0.04, 0], [0.2, 0.04, 0.05]),
+                mesh("Grip", "cube", "materials/EnemyLimb.json", [0, -0.04, 0], [0.035, 0.14, 0.035])]})
+    arm_reaches = reacher and sx > 0
+    if arm_reaches:
+        fore_children.append({"name": s + "HandTip", "layer": "Enemy", "transform": {"position": [0, -0.3, 0]},
+            "components": [{"type": "FabrikSolver", "chainLength": 2, "pole": "Pelvis/Torso/" + s + "ElbowPole",
+                            "iterations": 8}]})
+    fore_rot = [-35, 0, 0] if arm_reaches else [-15, 0, 0]
+    fore_joint = None if arm_reaches else cj("Pelvis/Torso/" + s + "UpperArm", [1, 0, 0], [0, 1, 0], -40, 25, 6, 6)
+    fore = bone(s + "Forearm", [0, -0.29, 0], fore_rot, ARM_FORE, 
+                [{"type": "CapsuleCollider", "radius": 0.055, "height": 0.3, "center": [0, -0.13, 0]}],
+                fore_children, fore_joint, kinematic=arm_reaches)
+    up_rot = [-30, 0, sx * 10] if arm_reaches else [0, 0, sx * 6]
+    up_joint = None if arm_reaches else cj("Pelvis/Torso", [0, 1, 0], [1, 0, 0], -20, 20, 40, 25)
+    upper = bone(s + "UpperArm", [sx * 0.29, 0.42, 0], up_rot, ARM_UP,
+                 [{"type": "CapsuleCollider", "radius": 0.062, "height": 0.32, "center": [0, -0.14, 0]}],
+                 [capsule_mesh("Mesh", body_mat, [0, -0.14, 0], 0.062, 0.32), fore],
+                 up_joint, kinematic=arm_reaches)
+    return upper
+
+# Masses (kg). Most of the weight sits low in the pelvis: it keeps the upright couple between head
+# and torso well ahead of the body's tipping, and the recovery lift can raise the upper body.
+PELVIS_M = 5.0
+TORSO_M = 1.5
+ARM_UP = 0.3
+ARM_FORE = 0.25
+# The reacher's right arm is kinematic (weightless), so its pelvis's centre of mass is moved this
+# far toward the hanging left arm, under the whole body's: found by standing one still.
+PELVIS_X = -0.052
+
+def enemy(name, display, body_mat, reacher):
+    head = bone("Head", [0, 0.52, 0], None, 1.0,
+                [{"type": "SphereCollider", "radius": 0.14, "center": [0, 0.15, 0]}],
+                [mesh("Mesh", "sphere", "materials/EnemyHead.json", [0, 0.15, 0], [0.28, 0.28, 0.28]),
+                 mesh("Visor", "cube", "materials/EnemyVisor.json", [0, 0.17, 0.115], [0.22, 0.06, 0.08]),
+                 {"name": "HealthCanvas", "layer": "UI", "transform": {"position": [0, 0.62, 0], "scale": 0.0045},
+                  "components": [{"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": [200, 64]}],
+                  "children": [
+                    {"name": "Name", "components": [
+                        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.5], "sizeDelta": [0, 0]},
+                        {"type": "Text", "text": display, "fontSize": 30, "alignment": "MiddleCenter", "wrap": False,
+                         "color": [1, 1, 1, 0.95]}]},
+                    {"name": "Bar", "components": [
+                        {"type": "RectTransform", "anchorMin": [0.5, 0.76], "anchorMax": [0.5, 0.76], "sizeDelta": [184, 22]},
+                        {"type": "Image", "color": [0.06, 0.06, 0.08, 0.85], "cornerRadius": 4},
+                        {"type": "ProgressiveBar", "currentBar": "Pelvis/Torso/Head/HealthCanvas/Bar/Fill",
+                         "barSpeed": 10, "popSize": 1.5, "popOut": True}],
+                     "children": [
+                        {"name": "Fill", "components": [
+                            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-6, -6],
+                             "pivot": [0, 0.5], "anchoredPosition": [3, 0]},
+                            {"type": "Image", "color": [0.95, 0.22, 0.18, 1], "cornerRadius": 3}]}]}]}],
+                cj("Pelvis/Torso", [0, 1, 0], [1, 0, 0], -25, 25, 10, 10))
+    torso_children = [mesh("Mesh", "cube", body_mat, [0, 0.25, 0], [0.44, 0.46, 0.25]),
+                      mesh("Belt", "cube", "materials/EnemyLimb.json", [0, 0.03, 0], [0.46, 0.06, 0.27]),
+                      {"name": "GrapplePoint", "tag": "GrapplePoint", "layer": "Enemy",
+                       "transform": {"position": [0, 0.32, -0.14]}},
+                      head, arm("Left", -1, body_mat, False, False), arm("Right", 1, body_mat, not reacher, reacher)]
+    if reacher:
+        torso_children.append({"name": "RightElbowPole", "transform": {"position": [0.55, 0.1, -0.4]}})
+    torso = bone("Torso", [0, 0.26, 0], None, TORSO_M,
+                 [{"type": "BoxCollider", "size": [0.44, 0.46, 0.25], "center": [0, 0.25, 0]}],
+                 torso_children,
+                 cj("Pelvis", [0, 1, 0], [1, 0, 0], -2, 2, 2, 2))
+    # The reacher's right arm is kinematic (it weighs nothing), so its pelvis's centre of mass sits
+    # under the whole body's, toward the hanging left arm: the leg push then tips nothing.
+    px = PELVIS_X if reacher else 0
+    pelvis = bone("Pelvis", [0, 0.67, 0], None, PELVIS_M,
+                  [{"type": "BoxCollider", "size": [0.36, 0.28, 0.22], "center": [px, 0.08, 0]}],
+                  [mesh("Mesh", "cube", "materials/EnemyLimb.json", [0, 0.08, 0], [0.36, 0.28, 0.22]),
+                   {"name": "LeftKneePole", "transform": {"position": [-0.13, -0.2, 1.2]}},
+                   {"name": "RightKneePole", "transform": {"position": [0.13, -0.2, 1.2]}},
+                   torso, leg("Left", -1), leg("Right", 1)],
+                  rb_extra={"drag": 5, "angularDrag": 5})
+    player = {"type": "Player", "name": display, "hp": 100,
+              "healthBar": "Pelvis/Torso/Head/HealthCanvas/Bar",
+              "nameField": "Pelvis/Torso/Head/HealthCanvas/Name",
+              "bloodFx": "templates/fx/blood.json", "killFx": "templates/fx/enemy_kill.json",
+              "rightShoulder": "Pelvis/Torso/RightUpperArm",
+              "rightHand": "Pelvis/Torso/RightUpperArm/RightForearm"}
+    if reacher:
+        player["ikHand"] = "Pelvis/Torso/RightUpperArm/RightForearm/RightHandTip"
+    else:
+        player["sword"] = "templates/enemy_sword.json"
+        player["currentSword"] = "Pelvis/Torso/RightUpperArm/RightForearm/Sword"
+    return {
+        "name": name, "layer": "Enemy",
+        "components": [
+            {"type": "RigidEnemy", "root": "Pelvis", "torso": "Pelvis/Torso", "head": "Pelvis/Torso/Head"},
+            {"type": "IkEnemy", "whatIsGround": ["Ground"], "heightAboveGround": 0,
+             "legs": ["Pelvis/LeftThigh/LeftShin/LeftFoot", "Pelvis/RightThigh/RightShin/RightFoot"],
+             "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": 0.9},
+            player,
+            {"type": "TurnToPlayer"}],
+        "children": [pelvis, {"name": "Targets", "children": [
+            {"name": "LeftFootTarget", "transform": {"position": [-0.11, 0, 0]}},
+            {"name": "RightFootTarget", "transform": {"position": [0.11, 0, 0]}}]}]}
+
+def pretty(x, ind=0):
+    s = json.dumps(x)
+    if len(s) + ind <= 110: return s
+    pad = " " * (ind + 2)
+    if isinstance(x, dict):
+        items = [pad + json.dumps(k) + ": " + pretty(v, ind + 2) for k, v in x.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * ind + "}"
+    if isinstance(x, list):
+        return "[\n" + ",\n".join(pad + pretty(v, ind + 2) for v in x) + "\n" + " " * ind + "]"
+    return s
+
+folder = sys.argv[1] if len(sys.argv) > 1 else "data/templates"
+for n, d, m, r, f in [("Enemy", "GRUNT", "materials/EnemyBody.json", False, "enemy.json"),
+                      ("Reacher", "REACHER", "materials/EnemyReacher.json", True, "enemy_reacher.json")]:
+    with open(folder + "/" + f, "w") as out:
+        out.write(pretty(enemy(n, d, m, r)) + "\n")
