@@ -20,6 +20,7 @@
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/input/input_devices.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/input/input_script.h"
 #include "platform/render/renderer.h"
@@ -36,6 +37,7 @@ struct Options {
   bool headless = false;
   long frames = -1;
   double dt = 1.0 / 60.0;
+  double speed = 0.0;  // headless: 0 runs flat out, else game seconds per wall-clock second
   std::string inputFile;
   std::vector<std::string> prints;
   unsigned seed = 1;
@@ -52,7 +54,7 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: swiftblade [--data DIR] [--scene NAME | --scene-index N] [--headless] [--frames N]\n"
-               "                  [--dt SECONDS] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
+               "                  [--dt SECONDS] [--speed X] [--input FILE] [--print PATH]... [--seed N] [--prefs DIR]\n"
                "                  [--screenshot FILE.png] [--stats] [--fullscreen] [--size WxH] [--no-vsync]\n"
                "                  [--touch]\n");
 }
@@ -96,6 +98,9 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     } else if (a == "--dt") {
       if (!number(value("seconds"), n) || n <= 0 || n > 1) return false;
       o.dt = n;
+    } else if (a == "--speed") {
+      if (!number(value("a speed factor"), n) || n <= 0 || n > 1000) return false;
+      o.speed = n;
     } else if (a == "--input") {
       const char* v = value("a script file");
       if (!v) return false;
@@ -180,6 +185,7 @@ void PrintObjects(const std::vector<std::string>& paths) {
       line["active"] = go->activeInHierarchy();
       const Vector3 e = EulerAngles(go->transform()->rotation());
       line["rotation"] = {e.x, e.y, e.z};
+      if (auto* text = go->GetComponent<Text>()) line["text"] = text->text;
     }
     std::printf("%s\n", line.dump().c_str());
   }
@@ -280,8 +286,14 @@ int main(int argc, char** argv) {
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  const auto headlessStart = last;
   for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
     float dt = static_cast<float>(o.dt);
+    if (o.headless && o.speed > 0.0) {
+      // Keep to the wall clock, so a tool outside the game can watch the run as it happens.
+      std::this_thread::sleep_until(headlessStart + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(frame * o.dt / o.speed)));
+    }
     if (!o.headless) {
       // The frame-rate cap waits out the rest of the frame's budget before measuring it.
       if (Application::targetFrameRate > 0) {

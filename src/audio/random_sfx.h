@@ -1,10 +1,11 @@
 #pragma once
 // A set of sound variants on one audio source: plays one of them, picked at
 // random, at a random pitch, when created (unless told not to) and on every
-// Randomize().
+// Randomize(). The menu's click reaches it as a SoundSet.
 #include <memory>
 #include <vector>
 
+#include "flow/sound_set.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -15,7 +16,7 @@ class AudioSource;
 
 namespace game {
 
-class RandomSfx : public engine::Component {
+class RandomSfx : public engine::Component, public SoundSet {
  public:
   // Level data
   std::vector<std::shared_ptr<engine::AudioClip>> sounds;
@@ -25,7 +26,7 @@ class RandomSfx : public engine::Component {
 
   void Awake() override;
   // Plays a variant drawn uniformly from `sounds` at a pitch drawn between the bounds.
-  void Randomize();
+  void Randomize() override;
 
   engine::AudioSource* source() const { return s_.get(); }
 

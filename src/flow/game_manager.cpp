@@ -2,6 +2,8 @@
 
 #include "flow/auto_splitter_data.h"
 #include "flow/player_link.h"
+#include "flow/ui_manager.h"
+#include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -28,11 +30,28 @@ void GameManager::Start() {
   engine::Time::timeScale = 1.0f;
 }
 
+void GameManager::PlayerDied() {
+  if (UIManager* ui = UIManager::Instance.get()) ui->HidePause();
+  if (engine::GameObject* screen = deathScreen.get()) screen->SetActive(true);
+  playerDead = true;
+  // While `playing` still holds this deals the player's full health, so the health component
+  // runs its kill path, which calls PlayerDied once more; there the damage finds no health left.
+  PlayerLink::damage(100);
+  playing = false;
+}
+
+void GameManager::LevelDone() {
+  if (UIManager* ui = UIManager::Instance.get()) ui->HidePause();
+  playing = false;
+}
+
 SB_REGISTER_COMPONENT(GameManager, engine::Component) {
   SB_FIELD(spawnPos);
   SB_FIELD(enemy);
   SB_FIELD(rewindSymbol);
   SB_FIELD(deathScreen);
+  SB_METHOD(PlayerDied);
+  SB_METHOD(LevelDone);
 }
 
 }  // namespace game

@@ -37,9 +37,16 @@ class GameManager : public engine::Component {
   void Awake() override;
   void Start() override;
 
-  // The death and finish operations (PlayerDied, LevelDone) and the rewind
-  // (AddEnemy, StartRewind, StopRewinding, RestartEnemies) come with the level-end
-  // and rewind work; they act on the fields above.
+  // The level ends by the player's death: normal time, the death screen up, `playerDead` set, the
+  // player's health takes the full blow (its kill path comes back here once, which changes
+  // nothing more), `playing` cleared. Every "the player died now" (health, bullets, kill volumes)
+  // arrives here, through EndRunByPlayerDeath.
+  void PlayerDied();
+  // The level ends by reaching the finish: normal time, `playing` cleared.
+  void LevelDone();
+
+  // The rewind (AddEnemy, StartRewind, StopRewinding, RestartEnemies) comes with the rewind work;
+  // it acts on the fields above.
 };
 
 }  // namespace game

@@ -19,6 +19,8 @@ struct PlayerLink {
   static inline engine::Ref<engine::Rigidbody> rb;
   // Hands the player the sword (Sword.Pickup); bound by the sword rig.
   static inline engine::Hook<void()> pickupSword;
+  // Hurts the player (PlayerStatus.Damage); bound by the player's health.
+  static inline engine::Hook<void(int)> damage;
 };
 
 }  // namespace game

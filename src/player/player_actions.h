@@ -8,7 +8,7 @@ namespace game {
 struct PlayerActions {
   // "Fire1" pressed: PlayerPowers.FireGun.
   static inline engine::Hook<void()> fireGun;
-  // The player died: Sword.RemoveSword.
+  // The player died: Sword.RemoveSword when a sword is in hand.
   static inline engine::Hook<void()> removeSword;
 };
 

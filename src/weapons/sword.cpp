@@ -33,7 +33,9 @@ void Sword::Awake() {
   animator_ = GetComponent<engine::Animator>();
   // The level's start point and the player's death reach the rig through these hooks.
   PlayerLink::pickupSword.Bind(this, [this] { Pickup(); });
-  PlayerActions::removeSword.Bind(this, [this] { RemoveSword(); });
+  PlayerActions::removeSword.Bind(this, [this] {
+    if (pickedUp) RemoveSword();  // the player's death takes only a sword in hand
+  });
 }
 
 void Sword::OnDestroy() {

@@ -75,10 +75,15 @@ TEST(CommandLine, BadInputScriptIsRefusedWithItsLineNumber) {
 }
 
 TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
+  // The stored preferences are part of what a run starts from: both runs start from none (the
+  // first start of a game creates its save record and says so in the log).
+  const fs::path prefs = fs::temp_directory_path() / "sb_cli_seed_prefs";
   const std::string args = "--data " + std::string(SB_DATA_DIR) + " --headless --scene Level0 --frames 300 --seed 7 --input " +
                            std::string(SB_DATA_DIR) + "/../tests/scripts/jump_and_strafe.txt --print Player --print CameraRig --prefs " +
-                           (fs::temp_directory_path() / "sb_cli_prefs").string();
+                           prefs.string();
+  fs::remove_all(prefs);
   GameRun first = RunGame(args);
+  fs::remove_all(prefs);
   GameRun second = RunGame(args);
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_NE(first.out.find("\"path\":\"Player\",\"position\""), std::string::npos) << first.out;

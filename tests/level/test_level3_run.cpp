@@ -47,14 +47,16 @@ TEST(Level3Run, PickingUpTheSwordAndSwingingAtThePostOpensTheGate) {
 
 TEST(Level3Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   testsupport::GameRun run =
-      RunLevel3("level3_route.txt", 1100, {"Gate Block", "Gate Throw", "LooseSword", kHeld, "Player"});
+      RunLevel3("level3_route.txt", 1100,
+                {"Gate Block", "Gate Throw", "LooseSword", kHeld, "Player", "Level Flow/Canvas/Win Screen"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  ASSERT_EQ(run.printed.size(), 5u) << run.out;
+  ASSERT_EQ(run.printed.size(), 6u) << run.out;
   EXPECT_GT(Y(run.printed[0]), 4.0f) << "blocking on the pad opened the second gate";
   EXPECT_GT(Y(run.printed[1]), 4.0f) << "the thrown sword knocked the window post down";
   EXPECT_FALSE(Exists(run.printed[2])) << "the thrown sword was picked up again";
   EXPECT_TRUE(run.printed[3].value("active", false));
-  EXPECT_GT(run.printed[4]["position"][2].get<float>(), 56.0f) << "past the finish";
+  EXPECT_GT(run.printed[4]["position"][2].get<float>(), 53.5f) << "on the finish pad, where the finish stops the body";
+  EXPECT_TRUE(run.printed[5].value("active", false)) << "the win screen is up";
 }
 
 }  // namespace

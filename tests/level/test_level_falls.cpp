@@ -1,6 +1,7 @@
-// Every shipped level, loaded in-process: a fall off its edge ends the run in its kill volume and
-// the level starts over with the player at the spawn.
+// Every shipped level, loaded in-process: a fall off its edge ends the run in its kill volume (the
+// death screen comes up) and the death screen's Restart starts the level over at the spawn.
 #include "../player/player_fixture.h"
+#include "flow/death_screen.h"
 #include "flow/game_manager.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
@@ -30,16 +31,18 @@ TEST_F(LevelFallTest, FallingOffAnyLevelsEdgeRestartsIt) {
     ASSERT_FALSE(engine::Physics::Raycast(drop, {0, -1, 0}, hit, 200.0f)) << "nothing solid below the drop point";
     body()->transform()->SetPosition(drop);
     rb()->SetVelocity(Vector3(0.0f));
-    engine::GameObject::Create("Before the fall");  // goes when the level loads again
-    auto reloaded = [] { return engine::GameObject::Find("Before the fall") == nullptr; };
+    GameManager* gm = GameManager::Instance.get();
     int frames = 0;
-    while (frames < 250 && !reloaded()) {
+    while (frames < 250 && !gm->playerDead) {
       Frames(1);
       ++frames;
     }
-    ASSERT_TRUE(reloaded()) << "still falling after " << frames << " frames, at y = " << pos().y;
-    EXPECT_EQ(engine::World::Get().activeScene()->name(), name) << "the same level again";
+    ASSERT_TRUE(gm->playerDead) << "still falling after " << frames << " frames, at y = " << pos().y;
+    EXPECT_FALSE(gm->playing);
+    ASSERT_TRUE(gm->deathScreen && gm->deathScreen->activeSelf()) << "the death screen is up";
+    gm->deathScreen->GetComponent<DeathScreen>()->RestartLevel();
     Frames(2);
+    EXPECT_EQ(engine::World::Get().activeScene()->name(), name) << "the same level again";
     EXPECT_LT(glm::length(pos() - spawn), 0.3f) << "back at the spawn";
     EXPECT_TRUE(GameManager::Instance->playing);
     EXPECT_FALSE(GameManager::Instance->playerDead);

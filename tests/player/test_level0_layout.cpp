@@ -1,4 +1,5 @@
 // The greybox Level0: every feature of the level does what it is there to show.
+#include "flow/game_manager.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
 #include "player/surface_angles.h"
@@ -115,21 +116,19 @@ TEST_F(Level0Test, ThePlatformCarriesTheBody) {
   EXPECT_LT(glm::length((pos() - platform->position()) - offset), 0.1f);
 }
 
-TEST_F(Level0Test, TheGapDropsTheBodyBelowTheLevelWhereTheRunStartsOver) {
+TEST_F(Level0Test, TheGapDropsTheBodyBelowTheLevelWhereTheRunEnds) {
   PlaceOn(0, 92);
   RunUntil(60, [&] { return pos().z > 95.0f; });  // walk off the edge, then let go
-  engine::GameObject::Create("Before the fall");  // goes when the level loads again
-  auto reloaded = [] { return engine::GameObject::Find("Before the fall") == nullptr; };
+  GameManager* gm = GameManager::Instance.get();
   float lowest = pos().y;
-  for (int i = 0; i < 150 && !reloaded(); ++i) {
+  for (int i = 0; i < 150 && !gm->playerDead; ++i) {
     lowest = std::min(lowest, pos().y);
     EXPECT_LT(pos().z, 110.0f) << "the far side is out of reach";
     Frames(1);
   }
   EXPECT_LT(lowest, -8.0f) << "the body fell below the level";
-  ASSERT_TRUE(reloaded()) << "the kill volume under the level restarts it";
-  Frames(2);
-  EXPECT_LT(glm::length(pos() - Vector3(0, 1.5f, 0)), 0.3f) << "back at the spawn";
+  EXPECT_TRUE(gm->playerDead) << "the kill volume under the level ends the run";
+  EXPECT_TRUE(gm->deathScreen->activeSelf());
 }
 
 }  // namespace

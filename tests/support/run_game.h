@@ -17,7 +17,8 @@ struct GameRun {
   std::vector<nlohmann::json> printed;  // the JSON lines among it (one per --print)
 };
 
-inline GameRun RunGame(const std::vector<std::string>& args, bool withStderr = false) {
+// Runs `program` with `args`, directly (no shell).
+inline GameRun RunProgram(const std::string& program, const std::vector<std::string>& args, bool withStderr = false) {
   GameRun r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -27,7 +28,7 @@ inline GameRun RunGame(const std::vector<std::string>& args, bool withStderr = f
     if (withStderr) dup2(fds[1], STDERR_FILENO);
     close(fds[0]);
     close(fds[1]);
-    std::string bin = SB_BIN;
+    std::string bin = program;
     std::vector<std::string> copy = args;
     std::vector<char*> argv{bin.data()};
     for (auto& a : copy) argv.push_back(a.data());
@@ -47,6 +48,11 @@ inline GameRun RunGame(const std::vector<std::string>& args, bool withStderr = f
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line[0] == '{') r.printed.push_back(nlohmann::json::parse(line, nullptr, false));
   return r;
+}
+
+// Runs the game's executable.
+inline GameRun RunGame(const std::vector<std::string>& args, bool withStderr = false) {
+  return RunProgram(SB_BIN, args, withStderr);
 }
 
 }  // namespace testsupport

@@ -217,6 +217,15 @@ TEST_F(SwordTest, TheLevelStartHandsTheSwordOverThroughItsHook) {
   EXPECT_EQ(State(), "Idle");
 }
 
+TEST_F(SwordTest, ThePlayersDeathPutsAwayOnlyASwordInHand) {
+  BuildWithSword();
+  PlayerActions::removeSword();
+  EXPECT_NE(State(), "RemoveSword") << "no sword held, nothing to put away";
+  HoldSword();
+  PlayerActions::removeSword();
+  EXPECT_EQ(State(), "RemoveSword");
+}
+
 // A loose sword of the game's template, flying without gravity along +Z at `speed` toward `target`.
 LooseSword* Launch(Vector3 from, float speed, bool thrownByPlayer) {
   std::string err;

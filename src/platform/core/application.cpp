@@ -1,15 +1,11 @@
 #include "platform/core/application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 #include "platform/core/log.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -45,12 +41,10 @@ bool Application::OpenURL(const std::string& url) {
     return false;
   }
   if (urlOpener) return urlOpener(url);
-  // Started directly with an argument vector: the address is never read by a shell.
-  std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    Log::Warning("OpenURL: could not start xdg-open");
+  // SDL hands the address to the platform's browser service (on Linux it runs xdg-open with the
+  // address as one argument, in a detached child it waits for): no shell ever reads it.
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Warning(std::string("OpenURL: could not open the page: ") + SDL_GetError());
     return false;
   }
   return true;

@@ -229,7 +229,7 @@ void World::Destroy(Object* obj, float delay) {
       for (auto& c : t->gameObject()->components_) c->destroyPending_ = true;
     }
   }
-  destroyQueue_.push_back(obj);
+  destroyQueue_.push_back({obj->lifeToken(), obj});
 }
 
 void World::ProcessDelayedDestroys() {
@@ -307,14 +307,10 @@ void World::DestroyImmediate(Object* obj) {
 void World::RemoveDestroyed() {
   // Destroy callbacks may destroy more; keep going until the queue is empty.
   while (!destroyQueue_.empty()) {
-    std::vector<Object*> queue;
+    std::vector<QueuedDestroy> queue;
     queue.swap(destroyQueue_);
-    std::vector<std::weak_ptr<LifeToken>> tokens;
-    for (Object* o : queue) tokens.push_back(o->lifeToken());
-    for (size_t i = 0; i < queue.size(); ++i) {
-      if (tokens[i].expired()) continue;
-      DestroyImmediate(queue[i]);
-    }
+    for (const QueuedDestroy& d : queue)
+      if (!d.token.expired()) DestroyImmediate(d.obj);
   }
 }
 

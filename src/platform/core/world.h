@@ -120,7 +120,13 @@ class World {
     float dueTime;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<Object*> destroyQueue_;
+  // Objects to remove at the end of the frame, with their life tokens: a scene torn down before
+  // then (a load outside a frame) frees them, and the token tells.
+  struct QueuedDestroy {
+    std::weak_ptr<struct LifeToken> token;
+    Object* obj;
+  };
+  std::vector<QueuedDestroy> destroyQueue_;
   std::vector<Hooks> hooks_;
   std::vector<int> hookIds_;
   int nextHookId_ = 1;

@@ -8,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/input/cursor.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/input/keyboard_mouse.h"
@@ -369,6 +370,10 @@ bool InputDevices::HandleEvent(const void* raw) {
       return false;
   }
 }
+
+void Cursor::Lock() { Dev().userReleasedCursor = false; }
+void Cursor::Release() { Dev().userReleasedCursor = true; }
+bool Cursor::released() { return Dev().userReleasedCursor; }
 
 void InputDevices::InjectKey(const std::string& key, bool down) { Key(key, down, false); }
 void InputDevices::InjectText(const std::string& utf8) { UISystem::TextInput(utf8); }

@@ -138,6 +138,21 @@ TEST_F(CoreTest, DestroyTakesEffectAtEndOfFrameAndRefsReadEmpty) {
   EXPECT_GE(IndexOf("OnDestroy ?"), 0);
 }
 
+TEST_F(CoreTest, AnObjectDestroyedBeforeItsSceneIsTornDownIsSimplyGone) {
+  // A load outside a frame (the first scene, tests) frees a scene whose objects asked to be
+  // removed at the end of the frame; that frame must find nothing left to remove.
+  GameObject* go = GameObject::Create("Spawner");
+  Ref<GameObject> ref(go);
+  Destroy(go);
+  World::Get().ResetToEmptyScene("Next");
+  EXPECT_FALSE(ref);
+  // A new object may well take the freed one's memory; the old request must not remove it.
+  Ref<GameObject> other(GameObject::Create("Other"));
+  Frame();
+  EXPECT_TRUE(other);
+  EXPECT_EQ(World::Get().activeScene()->objectCount(), 1u);
+}
+
 TEST_F(CoreTest, DelayedDestroyWaitsInScaledTime) {
   GameObject* go = GameObject::Create("Later");
   Ref<GameObject> ref(go);

@@ -1,0 +1,13 @@
+#pragma once
+// What the level's flow needs of the music (src/audio, a folder above flow): the music
+// controller binds these when it is created. Unbound, calling them does nothing.
+#include "platform/core/hook.h"
+
+namespace game {
+
+struct MusicLink {
+  // MusicController.SetFreq: the low-pass target of the music (low values muffle it).
+  static inline engine::Hook<void(float)> setFreq;
+};
+
+}  // namespace game

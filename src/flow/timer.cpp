@@ -1,0 +1,55 @@
+#include "flow/timer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "flow/auto_splitter_data.h"
+#include "flow/game_manager.h"
+#include "platform/core/time.h"
+#include "platform/data/registry.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+std::string Timer::GetFormattedTime(float f) {
+  if (f == 0.0f || !std::isfinite(f) || f < 0.0f) return "空";
+  const double t = f;
+  const double minutes = std::floor(t / 60.0);
+  const int seconds = static_cast<int>(std::floor(std::fmod(t, 60.0)));
+  long millis = std::lround(std::fmod(t * 1000.0, 1000.0));
+  if (millis > 999) millis = 999;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02.0f:%02d:%03ld", minutes, seconds, millis);
+  return buf;
+}
+
+void Timer::StartTimer() {
+  stop = false;
+  timer = 0.0f;
+}
+
+void Timer::Stop() { stop = true; }
+
+int Timer::GetMinutes() const { return static_cast<int>(std::floor(timer / 60.0f)); }
+
+void Timer::Awake() {
+  Instance = this;
+  text = GetComponent<engine::Text>();
+  stop = false;
+  timer = 0.0f;
+}
+
+void Timer::Update() {
+  GameManager* gm = GameManager::Instance.get();
+  if ((gm && !gm->playing) || stop) return;
+  timer += engine::Time::deltaTime;
+  AutoSplitterData::inGameTime() = timer;
+  if (engine::Text* t = text.get()) t->SetText(GetFormattedTime(timer));
+}
+
+SB_REGISTER_COMPONENT(Timer, engine::Component) {
+  SB_METHOD(StartTimer);
+  SB_METHOD(Stop);
+}
+
+}  // namespace game
