@@ -64,7 +64,7 @@ TEST_F(Level2Test, EnemiesStandOnFlatGroundARampALedgeAndBesideAPit) {
   EXPECT_NEAR(GroundAt(8.5f, 10.5f), -4.0f, 0.01f);
   EXPECT_NEAR(GroundAt(pit->root->position().x, pit->root->position().z), 0.0f, 0.01f);
   EXPECT_FALSE(engine::FindObjectsOfType<PlatformMover>().empty());
-  EXPECT_NE(engine::World::Get().activeScene()->FindByPath("Finish (placeholder)"), nullptr);
+  EXPECT_NE(engine::World::Get().activeScene()->FindByPath("Finish"), nullptr);
 }
 
 TEST_F(Level2Test, AMinuteLaterEveryEnemyStandsButThePitsAndNothingTunnelsOrFliesOff) {
