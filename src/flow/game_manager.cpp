@@ -1,6 +1,7 @@
 #include "flow/game_manager.h"
 
 #include "flow/auto_splitter_data.h"
+#include "flow/pp_controller.h"
 #include "flow/player_link.h"
 #include "flow/ui_manager.h"
 #include "platform/core/game_object.h"
@@ -9,8 +10,62 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
+#include "platform/physics/rigidbody.h"
 
 namespace game {
+
+// ---- the rewind ------------------------------------------------------------------------------
+
+void GameManager::AddEnemy(engine::GameObject* enemy) {
+  enemies.push_back(enemy);
+  positions.push_back(enemy ? enemy->transform()->position() : engine::Vector3(0.0f));
+}
+
+void GameManager::StartRewind() {
+  t = 0.0f;
+  isRewinding = true;
+  if (engine::Rigidbody* rb = PlayerLink::rb.get()) {
+    rb->useGravity = false;
+    rb->SetVelocity(engine::Vector3(0.0f));
+  }
+  if (PPController* fx = PPController::Instance.get()) fx->StartRewind();
+  if (engine::GameObject* symbol = rewindSymbol.get()) symbol->SetActive(true);
+  RestartEnemies();
+}
+
+void GameManager::RestartEnemies() {
+  for (const auto& e : enemies) engine::Destroy(e);  // one already gone reads empty
+  enemies = {};
+  // The copies register themselves again (before their first frame, or even while being made):
+  // they go to the new lists, never into the one walked here.
+  const std::vector<engine::Vector3> starts = std::move(positions);
+  positions = {};
+  for (const engine::Vector3& p : starts)
+    if (engine::GameObject* copy = enemy ? engine::Instantiate(enemy, p, engine::Quaternion(1, 0, 0, 0)) : nullptr)
+      enemies.push_back(copy);
+}
+
+void GameManager::Update() {
+  if (!isRewinding) return;
+  engine::Transform* player = playerTransform.get();
+  if (!player || !spawnPos) return;
+  const engine::Vector3 spawn = spawnPos->position();
+  // The fraction t of the remaining way in this frame: the pull speeds up as t grows.
+  player->SetPosition(engine::Lerp(player->position(), spawn, engine::Mathf::Clamp01(t)));
+  t += engine::Time::deltaTime * kRewindRate;
+  if (PPController* fx = PPController::Instance.get()) fx->UpdateFx(engine::Mathf::Clamp01(10.0f * t));
+  if (engine::Magnitude(player->position() - spawn) < kArriveDistance) StopRewinding();
+}
+
+void GameManager::StopRewinding() {
+  isRewinding = false;
+  if (engine::Rigidbody* rb = PlayerLink::rb.get()) rb->useGravity = true;
+  t = 1.0f;
+  if (PPController* fx = PPController::Instance.get()) fx->StopRewind();
+  if (engine::GameObject* symbol = rewindSymbol.get()) symbol->SetActive(false);
+}
+
+// ---- the level's start -----------------------------------------------------------------------
 
 void GameManager::Awake() {
   Instance = this;
@@ -52,6 +107,9 @@ SB_REGISTER_COMPONENT(GameManager, engine::Component) {
   SB_FIELD(deathScreen);
   SB_METHOD(PlayerDied);
   SB_METHOD(LevelDone);
+  SB_METHOD(StartRewind);
+  SB_METHOD(StopRewinding);
+  SB_METHOD(RestartEnemies);
 }
 
 }  // namespace game

@@ -34,6 +34,16 @@ class GameManager : public engine::Component {
   std::vector<engine::Vector3> positions;                 // their starting places, in registration order
   float t = 1.0f;                                         // progress of a running rewind
 
+  // The rewind: the player is pulled back to the spawn point under the rewind effect while the
+  // registered enemies are rebuilt at their starting places.
+  void AddEnemy(engine::GameObject* enemy);  // registers an enemy and its current place
+  void StartRewind();
+  void StopRewinding();
+  void RestartEnemies();
+  void Update() override;  // the pull, while rewinding
+  static constexpr float kRewindRate = 0.17f;    // growth of t per second
+  static constexpr float kArriveDistance = 0.1f;  // metres from the spawn point that end the pull
+
   void Awake() override;
   void Start() override;
 
@@ -44,9 +54,6 @@ class GameManager : public engine::Component {
   void PlayerDied();
   // The level ends by reaching the finish: normal time, `playing` cleared.
   void LevelDone();
-
-  // The rewind (AddEnemy, StartRewind, StopRewinding, RestartEnemies) comes with the rewind work;
-  // it acts on the fields above.
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "level/block_trigger.h"
 
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
 #include "platform/core/time.h"

@@ -2,7 +2,7 @@
 // A one-shot level action that slides its object by a fixed world offset:
 // doors, gates, lifts. Idle until Activate() (or autoPlay at level start),
 // then it eases toward start + offset every frame for the rest of the level.
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"
 

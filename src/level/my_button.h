@@ -4,7 +4,7 @@
 // actions in order, plays its sound, and the cap sinks into the base.
 #include <vector>
 
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 

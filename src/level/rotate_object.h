@@ -2,7 +2,7 @@
 // A one-shot level action that turns its object by a fixed Euler offset:
 // bridges, gates. Idle until Activate(), then it eases toward the end
 // orientation every frame for the rest of the level.
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"
 

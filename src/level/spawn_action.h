@@ -4,7 +4,7 @@
 // even with no delay, so it happens in the delayed-call phase of the frame.
 #include <vector>
 
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "platform/core/object.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"

@@ -9,5 +9,7 @@ namespace game {
 // Calls `method` (no argument) on the first live component whose registered type is
 // `typeName` or derives from it. False when the type, the component or the method is missing.
 bool CallOnFirstOfType(const std::string& typeName, const std::string& method);
+// The same with one text argument (a message to show).
+bool CallOnFirstOfType(const std::string& typeName, const std::string& method, const std::string& text);
 
 }  // namespace game

@@ -19,13 +19,27 @@ void PlayerPowers::FireGun() {
   Weapon* launcher = weapon.get();
   if (!body || !launcher) return;
   if (launcher->Shoot(body->HitPoint()))
-    if (Gun* held = Gun::Instance.get()) held->Shoot();
+    if (game::Gun* held = game::Gun::Instance.get()) held->Shoot();
+}
+
+void PlayerPowers::DoubleJump() {
+  if (PlayerMovement* body = PlayerMovement::Instance.get()) {
+    body->jumpsLeft = 2;
+    body->maxJumps = 2;
+  }
+}
+
+void PlayerPowers::Gun() {
+  gun = true;
+  if (game::Gun* held = game::Gun::Instance.get()) held->SpawnGun();
 }
 
 SB_REGISTER_COMPONENT(PlayerPowers, engine::Component) {
   SB_FIELD(gun);
   SB_FIELD(weapon);
   SB_METHOD(FireGun);
+  SB_METHOD(DoubleJump);
+  SB_METHOD(Gun);
 }
 
 }  // namespace game

@@ -2,6 +2,8 @@
 // The player's granted powers and the player's fire action. "Fire1" pressed
 // calls FireGun: with the gun granted, the mounted weapon fires toward the
 // point the camera aims at, and only a shot that left kicks the held gun.
+// The pickups grant the powers (DoubleJump, Gun); they last for the rest of
+// the level, through every rewind, and go with a reload.
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -19,6 +21,11 @@ class PlayerPowers : public engine::Component {
 
   void Awake() override;
   void FireGun();
+
+  // Two jumps without ground: both the jumps left and the most jumps become 2.
+  void DoubleJump();
+  // The gun: firing is armed and the held gun rises into view.
+  void Gun();
 };
 
 }  // namespace game

@@ -3,7 +3,7 @@
 
 #include "../player/player_fixture.h"
 #include "level/detect_button.h"
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "level/my_button.h"
 #include "level/spawn_on_trigger.h"
 #include "platform/core/game_object.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "level/my_button.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/audio_clip.h"

@@ -3,7 +3,7 @@
 
 #include "../weapons/sword_world.h"
 #include "level/block_trigger.h"
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 #include "level/training_dummy.h"
 #include "platform/physics/joints.h"
 

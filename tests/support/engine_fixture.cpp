@@ -15,6 +15,7 @@
 #include "platform/core/world.h"
 #include "platform/fx/camera_shaker.h"
 #include "platform/physics/physics.h"
+#include "platform/render/post_process_profile.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 
@@ -48,6 +49,8 @@ void ResetEngine() {
   engine::Physics::queriesHitTriggers = false;
   engine::CameraShaker::globalScale = 1.0f;
   engine::World::Get().ResetToEmptyScene();
+  // Profiles are shared for the whole run: the rewind effect and the player's health steer them.
+  engine::PostProcessProfile::ResetAll();
 }
 
 }  // namespace sbtest

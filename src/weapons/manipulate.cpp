@@ -1,4 +1,4 @@
-#include "level/manipulate.h"
+#include "weapons/manipulate.h"
 
 #include "platform/data/registry.h"
 
