@@ -211,14 +211,17 @@ class PPControllerTest : public sbtest::EngineTest {
     go->SetActive(false);
     fx = go->AddComponent<PPController>();
     std::string error;
-    fx->pp = engine::PostProcessProfile::Load("postprocess/Level.json", error);
+    profile = engine::PostProcessProfile::Load("postprocess/Level.json", error);
+    fx->pp = profile;
     ASSERT_TRUE(fx->pp) << error;
     go->SetActive(true);
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::World::Get().Frame(1.0f / 60.0f);
   }
-  engine::PostProcessProfile& p() const { return *fx->pp; }
+  // The test's own hold on the profile: it outlives the controller when a scene load removes it.
+  engine::PostProcessProfile& p() const { return *profile; }
+  std::shared_ptr<engine::PostProcessProfile> profile;
   PPController* fx = nullptr;
 };
 
