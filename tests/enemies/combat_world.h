@@ -21,7 +21,7 @@ inline nlohmann::json At(const std::string& tmpl, const std::string& name, engin
 }
 
 class CombatWorld : public PlayerWorld {
- protected:
+ public:  // the lookups serve other fixtures too
   static engine::GameObject* Find(const std::string& name) { return engine::GameObject::Find(name); }
   static Player* Actor(const std::string& name) {
     engine::GameObject* go = Find(name);
