@@ -42,7 +42,7 @@ def leg(side, sx):
                 {"type": "SphereCollider", "isTrigger": True, "radius": 0.08, "center": [0, 0.04, 0]},
                 {"type": "SmokeLeg", "smokeFx": "templates/fx/foot_smoke.json", "cooldown": 0.35},
                 {"type": "FabrikSolver", "chainLength": 2, "target": "Targets/" + s + "FootTarget",
-                 "pole": "Pelvis/" + s + "KneePole", "iterations": 8}],
+                 "pole": "Pelvis/" + s + "KneePole", "iterations": 4}],
             "children": [mesh("Mesh", "cube", "materials/EnemyLimb.json", [0, 0.035, 0.06], [0.11, 0.07, 0.24])]}
     shin = bone(s + "Shin", [0, -LEG, 0], [2 * KNEE, 0, 0], 0.8,
                 [{"type": "CapsuleCollider", "radius": 0.065, "height": 0.44, "center": [0, -0.215, 0]}],
@@ -59,19 +59,18 @@ def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
     fore_children = [capsule_mesh("Mesh", "materials/EnemyLimb.json", [0, -0.13, 0], 0.055, 0.3),
                      mesh("Hand", "cube", "materials/EnemyHead.json", [0, -0.29, 0], [0.09, 0.09, 0.09])]
     if sword_arm:
-        # The held sword is part of the forearm's body (no body of its own): the swing's push on the
-        # forearm carries the blade, and its strikes reach the DamagePlayer on it.
+        # The held sword is part of the forearm's body (no body of its own, so it weighs nothing on
+        # the balance): the swing's push on the forearm carries the blade, and its strikes reach
+        # the DamagePlayer on it.
         fore_children.append({"name": "Sword", "layer": "Enemy",
-            "transform": {"position": [0, -0.29, 0.02], "rotation": [60, 0, 0]},
-            "components": [{"type": "BoxCollider", "size": [0.05, 0.9, 0.025], "center": [0, 0.5, 0]},
+            "transform": {"position": [0, -0.29, 0.02], "rotation": [-30, 0, 0]},
+            "components": [{"type": "BoxCollider", "size": [0.05, 0.025, 0.8], "center": [0, 0, 0.5]},
                            {"type": "DamagePlayer", "damage": 40, "blood": "templates/fx/blood.json",
-                            "swordHit": "templates/fx/sword_hit.json", "swordTip": "Pelvis/Torso/" + s + "UpperArm/"
-                            + s + "Forearm/Sword/Tip", "enemyTorso": "Pelvis/Torso"}],
-            "children": [
-                mesh("Blade", "cube", "materials/EnemySword.json", [0, 0.5, 0], [0.05, 0.9, 0.025]),
-                mesh("Guard", "cube", "materials/EnemyLimb.json", [0, 0.04, 0], [0.2, 0.04, 0.05]),
-                mesh("Grip", "cube", "materials/EnemyLimb.json", [0, -0.04, 0], [0.035, 0.14, 0.035]),
-                {"name": "Tip", "transform": {"position": [0, 0.95, 0]}}]})
+                            "swordHit": "templates/fx/sword_hit.json",
+                            "swordTip": "Pelvis/Torso/" + s + "UpperArm/" + s + "Forearm/Sword/Tip",
+                            "enemyTorso": "Pelvis/Torso"}],
+            "children": [{"template": "templates/sword_model.json", "name": "Model"},
+                         {"name": "Tip", "transform": {"position": [0, 0, 0.9]}}]})
     if bow_arm:
         # The archer's bow in its left hand: a stave of three bars and a string, all visual.
         fore_children.append({"name": "Bow", "transform": {"position": [0, -0.29, 0.02], "rotation": [80, 0, 0]},
@@ -85,7 +84,7 @@ def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
     if arm_reaches:
         fore_children.append({"name": s + "HandTip", "layer": "Enemy", "transform": {"position": [0, -0.3, 0]},
             "components": [{"type": "FabrikSolver", "chainLength": 2, "pole": "Pelvis/Torso/" + s + "ElbowPole",
-                            "iterations": 8}]})
+                            "iterations": 4}]})
     fore_rot = [-35, 0, 0] if arm_reaches else [-15, 0, 0]
     fore_joint = None if arm_reaches else cj("Pelvis/Torso/" + s + "UpperArm", [1, 0, 0], [0, 1, 0], -40, 25, 6, 6)
     fore = bone(s + "Forearm", [0, -0.29, 0], fore_rot, ARM_FORE, 
@@ -105,10 +104,10 @@ def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
 SWING_RANGE = 5.5
 HOLD_FORCE = 20.0
 HOLD_LENGTH = 0.4
+ARCHER_RANGE = 40.0
 # The chase's push (RigidEnemy.moveSpeed, m/s^2 against the active drag of 5): about 1.4 m/s. A
 # harder push tips the body forward faster than its legs step under it.
 CHASE_PUSH = 4.0
-ARCHER_RANGE = 40.0
 
 # Masses (kg). Most of the weight sits low in the pelvis: it keeps the upright couple between head
 # and torso well ahead of the body's tipping, and the recovery lift can raise the upper body.
@@ -128,7 +127,8 @@ def enemy(name, display, body_mat, kind):
                 [mesh("Mesh", "sphere", "materials/EnemyHead.json", [0, 0.15, 0], [0.28, 0.28, 0.28]),
                  mesh("Visor", "cube", "materials/EnemyVisor.json", [0, 0.17, 0.115], [0.22, 0.06, 0.08]),
                  {"name": "HealthCanvas", "layer": "UI", "transform": {"position": [0, 0.62, 0], "scale": 0.0045},
-                  "components": [{"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": [200, 64]}],
+                  "components": [{"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": [200, 64],
+                                  "occludedBy": ["Ground"]}],
                   "children": [
                     {"name": "Name", "components": [
                         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.5], "sizeDelta": [0, 0]},
@@ -179,7 +179,7 @@ def enemy(name, display, body_mat, kind):
     if reacher:
         player["ikHand"] = "Pelvis/Torso/RightUpperArm/RightForearm/RightHandTip"
     elif kind == "grunt":
-        player["sword"] = "templates/enemy_sword.json"
+        player["sword"] = "templates/loose_sword.json"
         player["currentSword"] = "Pelvis/Torso/RightUpperArm/RightForearm/Sword"
         player["damagePlayer"] = "Pelvis/Torso/RightUpperArm/RightForearm/Sword"
     # The brain: chase to 4.3 m, face the player, swing (or shoot) within `distance`.
@@ -192,12 +192,12 @@ def enemy(name, display, body_mat, kind):
         brain.update({"archer": True, "distance": ARCHER_RANGE, "bow": "Pelvis/Torso/ArrowSpawn",
                       "arrow": "templates/arrow.json"})
     components = [
-            {"type": "RigidEnemy", "root": "Pelvis", "torso": "Pelvis/Torso", "head": "Pelvis/Torso/Head",
-             "moveSpeed": CHASE_PUSH},
-            {"type": "IkEnemy", "whatIsGround": ["Ground"], "heightAboveGround": 0,
-             "legs": ["Pelvis/LeftThigh/LeftShin/LeftFoot", "Pelvis/RightThigh/RightShin/RightFoot"],
-             "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": 0.9},
-            player, brain]
+        {"type": "RigidEnemy", "root": "Pelvis", "torso": "Pelvis/Torso", "head": "Pelvis/Torso/Head",
+         "moveSpeed": CHASE_PUSH},
+        {"type": "IkEnemy", "whatIsGround": ["Ground"], "heightAboveGround": 0,
+         "legs": ["Pelvis/LeftThigh/LeftShin/LeftFoot", "Pelvis/RightThigh/RightShin/RightFoot"],
+         "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": 0.9},
+        player, brain]
     if archer: components.append({"type": "Archer"})
     sound = {"name": "Attack Sound", "components": [
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 3},

@@ -128,15 +128,15 @@ void IkEnemy::SetLegState(int leg, Vector3 target, Vector3 current, float progre
 }
 
 SB_REGISTER_COMPONENT(IkEnemy, engine::Component) {
-  t.Field("whatIsGround", &IkEnemy::whatIsGround);
-  t.Field("heightAboveGround", &IkEnemy::heightAboveGround);
-  t.Field("legs", &IkEnemy::legs);
-  t.Field("legTargetOffset", &IkEnemy::legTargetOffset);
-  t.Field("root", &IkEnemy::root);
-  t.Field("legSpeed", &IkEnemy::legSpeed);
-  t.Field("upAmount", &IkEnemy::upAmount);
-  t.Method("SlowUpdate", &IkEnemy::SlowUpdate);
-  t.Method("CollectGarbage", &IkEnemy::CollectGarbage);
+  SB_FIELD(whatIsGround);
+  SB_FIELD(heightAboveGround);
+  SB_FIELD(legs);
+  SB_FIELD(legTargetOffset);
+  SB_FIELD(root);
+  SB_FIELD(legSpeed);
+  SB_FIELD(upAmount);
+  SB_METHOD(SlowUpdate);
+  SB_METHOD(CollectGarbage);
 }
 
 }  // namespace game

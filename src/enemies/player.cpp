@@ -7,6 +7,7 @@
 #include "enemies/progressive_bar.h"
 #include "enemies/rigid_enemy.h"
 #include "flow/player_link.h"
+#include "flow/sub_text.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -16,23 +17,11 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/text.h"
-#include "player/late_bound.h"
+#include "weapons/loose_sword.h"
 
 namespace game {
 
 namespace {
-
-// Calls a no-argument method on the first component of `go` whose registered type is `typeName`
-// (parts of the game that may not be in the build yet). False when there is none.
-bool CallByTypeName(engine::GameObject* go, const std::string& typeName, const std::string& method) {
-  const engine::TypeInfo* wanted = engine::TypeRegistry::Find(typeName);
-  if (!go || !wanted) return false;
-  for (const auto& c : go->components()) {
-    const engine::TypeInfo* type = c->type();
-    if (!c->IsDestroyPending() && type && type->IsA(*wanted)) return engine::CallMethod(c.get(), method);
-  }
-  return false;
-}
 
 engine::Rigidbody* BodyOf(engine::GameObject* go) { return go ? go->GetComponent<engine::Rigidbody>() : nullptr; }
 
@@ -83,7 +72,7 @@ void Player::Kill() {
         engine::GameObject* loose = engine::Instantiate(sword, held->position(), held->rotation());
         if (engine::Rigidbody* swordRb = loose ? loose->GetComponentInChildren<engine::Rigidbody>() : nullptr)
           swordRb->AddForce(engine::Vector3(0.0f, 4000.0f, 0.0f), engine::ForceMode::Force);
-        CallByTypeName(loose, "LooseSword", "RemoveCollision");
+        if (LooseSword* looseSword = loose ? loose->GetComponent<LooseSword>() : nullptr) looseSword->RemoveCollision();
       }
       engine::Destroy(held->gameObject());
     }
@@ -110,7 +99,7 @@ void Player::Kill() {
     engine::GameObject* fx = engine::Instantiate(killFx);
     if (fx && torso) fx->transform()->SetPosition(torso->position());
   }
-  CallOnFirstOfType("SubText", "PutText");
+  if (SubText* message = SubText::Instance.get()) message->PutText();
 }
 
 engine::Transform* Player::GetTorso() { return torso_.get(); }
@@ -122,20 +111,20 @@ engine::Transform* Player::GetTarget() {
 }
 
 SB_REGISTER_COMPONENT(Player, engine::Component) {
-  t.Field("bloodFx", &Player::bloodFx);
-  t.Field("name", &Player::name);
-  t.Field("hp", &Player::hp);
-  t.Field("maxHp", &Player::maxHp);
-  t.Field("healthBar", &Player::healthBar);
-  t.Field("nameField", &Player::nameField);
-  t.Field("damagePlayer", &Player::damagePlayer);
-  t.Field("rightHand", &Player::rightHand);
-  t.Field("rightShoulder", &Player::rightShoulder);
-  t.Field("ikHand", &Player::ikHand);
-  t.Field("sword", &Player::sword);
-  t.Field("currentSword", &Player::currentSword);
-  t.Field("killFx", &Player::killFx);
-  t.Method("Kill", &Player::Kill);
+  SB_FIELD(bloodFx);
+  SB_FIELD(name);
+  SB_FIELD(hp);
+  SB_FIELD(maxHp);
+  SB_FIELD(healthBar);
+  SB_FIELD(nameField);
+  SB_FIELD(damagePlayer);
+  SB_FIELD(rightHand);
+  SB_FIELD(rightShoulder);
+  SB_FIELD(ikHand);
+  SB_FIELD(sword);
+  SB_FIELD(currentSword);
+  SB_FIELD(killFx);
+  SB_METHOD(Kill);
 }
 
 }  // namespace game

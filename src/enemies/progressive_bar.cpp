@@ -36,10 +36,10 @@ void ProgressiveBar::Update() {
 }
 
 SB_REGISTER_COMPONENT(ProgressiveBar, engine::Component) {
-  t.Field("currentBar", &ProgressiveBar::currentBar);
-  t.Field("barSpeed", &ProgressiveBar::barSpeed);
-  t.Field("popSize", &ProgressiveBar::popSize);
-  t.Field("popOut", &ProgressiveBar::popOut);
+  SB_FIELD(currentBar);
+  SB_FIELD(barSpeed);
+  SB_FIELD(popSize);
+  SB_FIELD(popOut);
 }
 
 }  // namespace game

@@ -9,7 +9,6 @@
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
-#include "platform/data/load_context.h"
 #include "platform/data/registry.h"
 #include "platform/fx/fabrik_solver.h"
 #include "platform/physics/collider.h"
@@ -338,29 +337,29 @@ void RigidEnemy::KillRigidEnemy() {
 }
 
 SB_REGISTER_COMPONENT(RigidEnemy, engine::Component) {
-  t.Field("root", &RigidEnemy::root);
-  t.Field("head", &RigidEnemy::head);
-  t.Field("torso", &RigidEnemy::torso);
-  t.Field("minOneGrounded", &RigidEnemy::minOneGrounded);
-  t.Field("legPushForce", &RigidEnemy::legPushForce);
-  t.Field("groundCheckRadius", &RigidEnemy::groundCheckRadius);
-  t.Field("moveLegsWithSpeedScale", &RigidEnemy::moveLegsWithSpeedScale);
-  t.Field("moveSpeed", &RigidEnemy::moveSpeed);
-  t.Field("maxRotationForce", &RigidEnemy::maxRotationForce);
-  t.Field("recoverTime", &RigidEnemy::recoverTime);
-  t.Field("recoveryForce", &RigidEnemy::recoveryForce);
-  t.Field("tumbleAngle", &RigidEnemy::tumbleAngle);
-  t.Field("fallAngle", &RigidEnemy::fallAngle);
-  t.Field("getupMagT", &RigidEnemy::getupMagT);
-  t.Field("getupAng", &RigidEnemy::getupAng);
-  t.Method("Concuss", &RigidEnemy::Concuss);
-  t.Method("GetUp", &RigidEnemy::GetUp);
-  t.Method("RecoveryCooldown", &RigidEnemy::RecoveryCooldown);
-  t.Method("CaluclateForce", &RigidEnemy::CaluclateForce);
-  t.Method("StabilizingBody", &RigidEnemy::StabilizingBody);
-  t.Method("KillRigidEnemy", &RigidEnemy::KillRigidEnemy);
-  t.Method("ConfigureLegs", &RigidEnemy::ConfigureLegs);
-  t.Method("DisableSelfCollision", &RigidEnemy::DisableSelfCollision);
+  SB_FIELD(root);
+  SB_FIELD(head);
+  SB_FIELD(torso);
+  SB_FIELD(minOneGrounded);
+  SB_FIELD(legPushForce);
+  SB_FIELD(groundCheckRadius);
+  SB_FIELD(moveLegsWithSpeedScale);
+  SB_FIELD(moveSpeed);
+  SB_FIELD(maxRotationForce);
+  SB_FIELD(recoverTime);
+  SB_FIELD(recoveryForce);
+  SB_FIELD(tumbleAngle);
+  SB_FIELD(fallAngle);
+  SB_FIELD(getupMagT);
+  SB_FIELD(getupAng);
+  SB_METHOD(Concuss);
+  SB_METHOD(GetUp);
+  SB_METHOD(RecoveryCooldown);
+  SB_METHOD(CaluclateForce);
+  SB_METHOD(StabilizingBody);
+  SB_METHOD(KillRigidEnemy);
+  SB_METHOD(ConfigureLegs);
+  SB_METHOD(DisableSelfCollision);
 }
 
 }  // namespace game

@@ -21,9 +21,9 @@ void SmokeLeg::OnTriggerEnter(engine::Collider* other) {
 void SmokeLeg::GetReady() { ready_ = true; }
 
 SB_REGISTER_COMPONENT(SmokeLeg, engine::Component) {
-  t.Field("smokeFx", &SmokeLeg::smokeFx);
-  t.Field("cooldown", &SmokeLeg::cooldown);
-  t.Method("GetReady", &SmokeLeg::GetReady);
+  SB_FIELD(smokeFx);
+  SB_FIELD(cooldown);
+  SB_METHOD(GetReady);
 }
 
 }  // namespace game

@@ -46,7 +46,8 @@ void GameManager::RestartEnemies() {
 }
 
 void GameManager::Update() {
-  if (!isRewinding) return;
+  // Paused (time scale 0) the pull waits too: its per-frame fraction would go on moving the player.
+  if (!isRewinding || engine::Time::deltaTime <= 0.0f) return;
   engine::Transform* player = playerTransform.get();
   if (!player || !spawnPos) return;
   const engine::Vector3 spawn = spawnPos->position();

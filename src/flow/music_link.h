@@ -8,6 +8,8 @@ namespace game {
 struct MusicLink {
   // MusicController.SetFreq: the low-pass target of the music (low values muffle it).
   static inline engine::Hook<void(float)> setFreq;
+  // MusicController.UpdateMusic: the music's volume, 0 to 1 (the music-volume setting).
+  static inline engine::Hook<void(float)> setVolume;
 };
 
 }  // namespace game

@@ -5,8 +5,10 @@
 
 #include "flow/player_link.h"
 #include "platform/core/layers.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
+#include "platform/fx/camera_shaker.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/physics.h"
@@ -67,9 +69,11 @@ void PlayerMovement::Awake() {
 void PlayerMovement::Start() {
   playerScale = transform()->localScale();
   playerCollider = GetComponent<engine::Collider>();
+  CameraShake();
 }
 
 void PlayerMovement::Update() {
+  Footsteps(engine::Time::deltaTime);
   if (dead) return;
   const Vector3 v = GetVelocity();
   fallSpeed = v.y;
@@ -216,6 +220,27 @@ void PlayerMovement::SpeedLines() {
   const float a = engine::Angle(v, view);
   speedLinesRate = grounded ? 0.0f : glm::length(v) / std::max(a * 0.15f, 1.0f);
   if (engine::ParticleSystem* lines = ps.get()) lines->emissionRateMultiplier = speedLinesRate;
+}
+
+// ---- movement feedback -----------------------------------------------------------------------
+
+void PlayerMovement::Footsteps(float dt) {
+  if (crouching || dead || !grounded) return;
+  distance += std::min(glm::length(GetVelocity()), 20.0f) * dt * 50.0f;
+  if (distance > 300.0f) {
+    if (footstepFx) engine::Instantiate(footstepFx, transform()->position(), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    distance = 0.0f;
+  }
+}
+
+void PlayerMovement::CameraShake() {
+  const float magnitude = glm::length(GetVelocity()) / 9.0f;
+  // A shake too small to see (under 2 mm and 0.01 degrees) is not started: standing still, the
+  // periodic run then leaves the generator's noise to the shakes that show.
+  if (magnitude >= kSmallestShake)
+    if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get())
+      shaker->ShakeOnce(magnitude, magnitude * 0.1f, 0.25f, 0.2f);
+  Invoke("CameraShake", 0.2f);
 }
 
 // ---- jump, crouch, slide ---------------------------------------------------------------------
@@ -398,6 +423,7 @@ SB_REGISTER_COMPONENT(PlayerMovement, engine::Component) {
   SB_METHOD(Jump);
   SB_METHOD(StartCrouch);
   SB_METHOD(StopCrouch);
+  SB_METHOD(CameraShake);
 }
 
 }  // namespace game

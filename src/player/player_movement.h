@@ -85,7 +85,7 @@ class PlayerMovement : public engine::Component {
   int groundCancel = 0, surfCancel = 0;
   float fallSpeed = 0.0f;
   engine::Vector3 lastMoveSpeed{0.0f};
-  float distance = 0.0f;
+  float distance = 0.0f;  // footstep accumulator: a step once it passes 300
   // Emission rate multiplier of the speed lines, refreshed every movement step.
   float speedLinesRate = 0.0f;
 
@@ -108,6 +108,12 @@ class PlayerMovement : public engine::Component {
   void Jump();
   void StartCrouch();
   void StopCrouch();
+
+  // Footstep effects spaced by the distance run on the ground (once per rendered frame).
+  void Footsteps(float dt);
+  // One camera shake sized by the body's speed; schedules the next one 0.2 s later.
+  void CameraShake();
+  static constexpr float kSmallestShake = 0.01f;  // speed shakes below this magnitude are skipped
 
   // The world point the view ray meets within 100 m on whatIsHittable.
   engine::Vector3 HitPoint() const;

@@ -1,6 +1,7 @@
 #include "weapons/powerup.h"
 
 #include "flow/game_manager.h"
+#include "flow/main_text.h"
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
 #include "platform/core/time.h"
@@ -8,7 +9,6 @@
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
-#include "player/late_bound.h"
 
 namespace game {
 
@@ -39,7 +39,9 @@ void Powerup::OnTriggerEnter(engine::Collider* other) {
   if (destroyFx) engine::Instantiate(destroyFx, transform()->position(), transform()->rotation());
 }
 
-void Powerup::ShowMessage(const std::string& text) { CallOnFirstOfType("MainText", "PutText", text); }
+void Powerup::ShowMessage(const std::string& text) {
+  if (MainText* message = MainText::Instance.get()) message->PutText(text);
+}
 
 SB_REGISTER_COMPONENT(Powerup, engine::Component) {
   SB_FIELD(destroyFx);

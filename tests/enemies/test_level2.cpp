@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "enemy_world.h"
+#include "flow/finish_level.h"
 #include "level/platform_mover.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
@@ -64,7 +65,9 @@ TEST_F(Level2Test, EnemiesStandOnFlatGroundARampALedgeAndBesideAPit) {
   EXPECT_NEAR(GroundAt(8.5f, 10.5f), -4.0f, 0.01f);
   EXPECT_NEAR(GroundAt(pit->root->position().x, pit->root->position().z), 0.0f, 0.01f);
   EXPECT_FALSE(engine::FindObjectsOfType<PlatformMover>().empty());
-  EXPECT_NE(engine::World::Get().activeScene()->FindByPath("Finish"), nullptr);
+  engine::GameObject* finish = engine::World::Get().activeScene()->FindByPath("Finish");
+  ASSERT_NE(finish, nullptr);
+  EXPECT_NE(finish->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
 }
 
 TEST_F(Level2Test, AMinuteLaterEveryEnemyStandsButThePitsAndNothingTunnelsOrFliesOff) {

@@ -8,13 +8,13 @@
 #include "enemies/progressive_bar.h"
 #include "enemy_world.h"
 #include "flow/player_link.h"
-#include "enemies/destroy_object.h"
 #include "platform/fx/fabrik_solver.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joints.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/text.h"
 #include "weapons/damageable.h"
+#include "weapons/loose_sword.h"
 
 namespace game::testing {
 namespace {
@@ -92,32 +92,38 @@ TEST_F(PlayerTest, TwoLethalHitsInOneStepKillOnce) {
   Frames(1);
   EXPECT_EQ(actor->hp, 0);
   EXPECT_EQ(Named("BloodFx").size(), 2u) << "both hits bleed";
-  EXPECT_EQ(Named("EnemySword").size(), 1u) << "one sword dropped";
+  EXPECT_EQ(Named("LooseSword").size(), 1u) << "one sword dropped";
   EXPECT_EQ(Named("EnemyKillFx").size(), 1u) << "one kill effect";
-  EXPECT_EQ(Find("E")->GetComponents<DestroyObject>().size(), 1u) << "one removal timer";
   // Hits on the corpse still bleed but never kill again.
   actor->Damage(30, Vector3(0, 1, 0));
   EXPECT_EQ(actor->hp, 0);
   EXPECT_EQ(Named("BloodFx").size(), 3u);
   Frames(1);
-  EXPECT_EQ(Named("EnemySword").size(), 1u);
+  EXPECT_EQ(Named("LooseSword").size(), 1u);
   EXPECT_EQ(Named("EnemyKillFx").size(), 1u);
 }
 
-TEST_F(PlayerTest, ASwordHolderDropsItsSwordFlyingUpward) {
+TEST_F(PlayerTest, ASwordHolderDropsALooseSwordThatFliesUpAndCannotCollideForAMoment) {
   Spawn();
   engine::Transform* held = actor->currentSword.get();
   ASSERT_NE(held, nullptr);
   const Vector3 where = held->position();
   engine::Ref<engine::GameObject> heldRef(held->gameObject());
   actor->Damage(1000, where);
-  const auto loose = Named("EnemySword");
+  const auto loose = Named("LooseSword");
   ASSERT_EQ(loose.size(), 1u);
   EXPECT_LT(engine::Magnitude(loose[0]->transform()->position() - where), 1e-4f) << "where the hand held it";
+  LooseSword* sword = loose[0]->GetComponent<LooseSword>();
+  ASSERT_NE(sword, nullptr);
+  EXPECT_FALSE(sword->collider()->enabled()) << "it cannot collide at first";
   Frames(1);
   EXPECT_FALSE(heldRef) << "the held sword is gone";
   auto* rb = loose[0]->GetComponent<engine::Rigidbody>();
   EXPECT_GT(rb->velocity().y, 0.5f * 4000.0f * kEnemyStep / rb->mass) << "4000 N for one step";
+  Seconds(0.2f);
+  EXPECT_FALSE(sword->collider()->enabled());
+  Seconds(0.1f);
+  EXPECT_TRUE(sword->collider()->enabled()) << "after 0.25 s it collides again";
 }
 
 TEST_F(PlayerTest, AReachingArmAimsAtThePlayerAndHangsFromTwoHingesAtDeath) {
@@ -127,7 +133,7 @@ TEST_F(PlayerTest, AReachingArmAimsAtThePlayerAndHangsFromTwoHingesAtDeath) {
   Spawn("templates/enemy_reacher.json");
   ASSERT_NE(actor->ikHand.get(), nullptr);
   EXPECT_EQ(actor->ikHand->target.get(), player->transform()) << "the arm reaches for the player";
-  EXPECT_EQ(Named("EnemySword").size(), 0u);
+  EXPECT_EQ(Named("LooseSword").size(), 0u);
   engine::Rigidbody* torso = actor->GetTorso()->GetComponent<engine::Rigidbody>();
   engine::GameObject* shoulder = actor->rightShoulder.get();
   engine::GameObject* hand = actor->rightHand.get();

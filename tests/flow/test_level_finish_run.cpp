@@ -39,7 +39,7 @@ TEST(LevelFinishRun, AFinishedLevelsTimeIsStoredAndListedAtTheNextStart) {
     const char* script;
     int frames;
     size_t level;
-  } runs[] = {{"Level0", "level0_finish.txt", 540, 0}, {"Level1", "level1_finish.txt", 1020, 1}};
+  } runs[] = {{"Level0", "level0_finish.txt", 720, 0}, {"Level1", "level1_finish.txt", 1440, 1}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.scene);
     const fs::path prefs = FreshPrefs(run.scene);
@@ -59,9 +59,12 @@ TEST(LevelFinishRun, AFinishedLevelsTimeIsStoredAndListedAtTheNextStart) {
     ASSERT_TRUE(game::PlayerSave::Deserialize(text, save, error)) << error;
     const float time = save.TimeOf(static_cast<int>(run.level));
     EXPECT_GT(time, 3.0f);
-    EXPECT_LT(time, 20.0f);
-    for (size_t i = 0; i < save.times.size(); ++i)
-      if (i != run.level) EXPECT_EQ(save.times[i], 0.0f) << i;
+    EXPECT_LT(time, 30.0f);  // the routes take their pickups first
+    for (size_t i = 0; i < save.times.size(); ++i) {
+      if (i != run.level) {
+        EXPECT_EQ(save.times[i], 0.0f) << i;
+      }
+    }
     // The element at the level's index, exactly as the serializer writes the float.
     std::istringstream lines(text);
     std::vector<std::string> floats;

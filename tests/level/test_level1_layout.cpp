@@ -1,12 +1,16 @@
 // The shipped Level1, loaded in-process: the bridge button lowers the bridge over a chasm no jump
-// clears, and the ambush volume wakes its hidden targets when the player walks in.
+// clears, the ambush volume wakes its hidden targets when the player walks in, and the rewind
+// pickup, shut in a hut behind a pane only a bullet removes, opens the closed finish room.
 #include "../player/player_fixture.h"
+#include "flow/game_manager.h"
 #include "level/move_object.h"
 #include "level/rotate_object.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "weapons/player_powers.h"
+#include "weapons/weapon.h"
 
 namespace game::testing {
 namespace {
@@ -33,6 +37,12 @@ class Level1Test : public PlayerWorld {
   GameObject* Below(float x, float z) {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast({x, 20, z}, {0, -1, 0}, hit, 40.0f)) return nullptr;
+    return hit.collider ? hit.collider->gameObject() : nullptr;
+  }
+  // The object whose collider a ray meets first.
+  static GameObject* Hit(const Vector3& from, const Vector3& dir, float length = 40.0f) {
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(from, dir, hit, length)) return nullptr;
     return hit.collider ? hit.collider->gameObject() : nullptr;
   }
   // By scene path, inactive objects included.
@@ -126,6 +136,46 @@ TEST_F(Level1Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
       EXPECT_GT(topSpeed, 20.0f) << "the run reached top speed";
     }
   }
+}
+
+// The finish room at the far wall has a roof and one door; the rewind pickup that opens it sits in
+// a roofed hut by the east wall of the first room, behind a pane on the enemy layer.
+TEST_F(Level1Test, TheRewindPickupBehindTheHutPaneOpensTheFinishRoom) {
+  auto closed = [&] {
+    return Hit({0, 2, 100}, {0, 0, 1}) == Find("Finish Door") &&
+           Hit({0, 30, 119}, {0, -1, 0}) == Find("Greybox/Finish Room Roof") &&
+           Hit({12, 2, 119}, {-1, 0, 0}) == Find("Greybox/Finish Room East") &&
+           Hit({-12, 2, 119}, {1, 0, 0}) == Find("Greybox/Finish Room West");
+  };
+  EXPECT_TRUE(closed()) << "shut on every side";
+
+  GameObject* pickup = Find("Rewind Pickup");
+  ASSERT_NE(pickup, nullptr);
+  Frames(40);  // the pickups come on
+  Stand({10, 0, 12});
+  Axis("Horizontal", 1.0f);  // east, into the hut
+  Frames(60);
+  EXPECT_LT(pos().x, 14.2f) << "the pane stops the player";
+  EXPECT_NE(Find("Rewind Pickup"), nullptr);
+
+  // A shot at the pane, from the gun in hand, removes it like any target.
+  auto* powers = body()->GetComponent<PlayerPowers>();
+  ASSERT_NE(powers, nullptr);
+  ASSERT_TRUE(powers->weapon);
+  ASSERT_TRUE(powers->weapon->Shoot({14.25f, 2.0f, 12.0f}));
+  for (int i = 0; i < 30 && Find("Hut Pane"); ++i) Frames(1);
+  EXPECT_EQ(Find("Hut Pane"), nullptr);
+  for (int i = 0; i < 60 && Find("Rewind Pickup"); ++i) Frames(1);
+  Axis("Horizontal", 0.0f);
+  ASSERT_EQ(Find("Rewind Pickup"), nullptr) << "walked in and took it";
+  GameManager* gm = GameManager::Instance.get();
+  EXPECT_TRUE(gm->isRewinding);
+
+  for (int i = 0; i < 600 && gm->isRewinding; ++i) Frames(1);
+  EXPECT_LT(glm::length(pos() - Vector3(0, 1.6f, 0)), 0.2f) << "pulled out of the hut to the spawn point";
+  Frames(200);
+  EXPECT_LT(Find("Finish Door")->transform()->position().y, -1.9f) << "sunk into the floor";
+  EXPECT_EQ(Hit({0, 2, 100}, {0, 0, 1}), Find("Finish")) << "the way to the finish is open";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scripted headless runs of the shipped Level1 through the game's executable.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,16 +27,21 @@ testsupport::GameRun RunLevel1(const std::string& script, int frames, const std:
 
 bool Gone(const nlohmann::json& j) { return !j.value("exists", true) || !j.value("active", true); }
 
-TEST(Level1Run, AimingAtATargetAndFiringRemovesIt) {
-  testsupport::GameRun shot = RunLevel1("level1_shoot_target.txt", 150, {"Target Right", "Target Left"});
+// The gun is not in hand at the start: the shot needs the gun pickup first.
+TEST(Level1Run, WithTheGunPickedUpAimingAtATargetAndFiringRemovesIt) {
+  testsupport::GameRun shot =
+      RunLevel1("level1_shoot_target.txt", 270, {"Target Right", "Target Left", "Gun Pickup", "Player"});
   ASSERT_EQ(shot.exitCode, 0) << shot.out;
-  ASSERT_EQ(shot.printed.size(), 2u) << shot.out;
+  ASSERT_EQ(shot.printed.size(), 4u) << shot.out;
   EXPECT_TRUE(Gone(shot.printed[0])) << shot.out;
   EXPECT_FALSE(Gone(shot.printed[1])) << "the other target stands";
+  EXPECT_TRUE(Gone(shot.printed[2])) << "the pickup was taken";
+  const auto& at = shot.printed[3]["position"];
+  EXPECT_LT(std::hypot(at[0].get<float>(), at[2].get<float>()), 0.2f) << "the rewind brought the player back";
 
-  testsupport::GameRun aimed = RunLevel1("level1_turn_only.txt", 150, {"Target Right"});
-  ASSERT_EQ(aimed.printed.size(), 1u) << aimed.out;
-  EXPECT_FALSE(Gone(aimed.printed[0])) << "without the shot the target stays";
+  testsupport::GameRun unarmed = RunLevel1("level1_shoot_without_gun.txt", 150, {"Target Right"});
+  ASSERT_EQ(unarmed.printed.size(), 1u) << unarmed.out;
+  EXPECT_FALSE(Gone(unarmed.printed[0])) << "without the gun the same turn and press fire nothing";
 }
 
 TEST(Level1Run, WalkingToTheFirstButtonAndPressingUseOpensTheDoor) {

@@ -54,9 +54,9 @@ TEST(Level4Run, StandingInAWindowIsFatal) {
   EXPECT_NEAR(run.printed[1]["position"][2].get<float>(), 32.0f, 1.5f) << "in front of the first window";
 }
 
-TEST(Level5Run, BeatingBothGuardsOpensTheDoorToTheFinish) {
+TEST(Level5Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
   testsupport::GameRun run =
-      RunLevel("Level5", "level5_finish.txt", 480, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West", "Guard East"});
+      RunLevel("Level5", "level5_finish.txt", 900, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West/Pelvis", "Guard East/Pelvis"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 7u) << run.out;
   EXPECT_TRUE(Active(run.printed[0])) << "the win screen is up\n" << run.out;
@@ -64,6 +64,7 @@ TEST(Level5Run, BeatingBothGuardsOpensTheDoorToTheFinish) {
   EXPECT_FALSE(Active(run.printed[2]));
   EXPECT_LT(Y(run.printed[3]), -1.5f) << "the door sank into the floor";
   EXPECT_FALSE(Exists(run.printed[4])) << "the guards' script fired and went";
+  for (int i : {5, 6}) EXPECT_LT(Y(run.printed[i]), -10.0f) << "the guards fell into the trench";
 }
 
 TEST(Level5Run, StandingStillIsFatalButBlockingFacingTheArchersIsNot) {

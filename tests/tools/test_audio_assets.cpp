@@ -144,6 +144,7 @@ const EffectCase kEffects[] = {
     {"SlideLoop", true, 1.5, 3.0},   {"SlideStart", false, 0.1, 1.0},  {"WindLoop", true, 3.0, 6.0},
     {"SwordSwing", false, 0.1, 1.0}, {"SwordHit", false, 0.1, 1.5},    {"GunShot", false, 0.1, 1.5},
     {"Hurt", false, 0.1, 1.0},       {"ButtonClick", false, 0.02, 0.3}, {"Pop", false, 0.03, 0.5},
+    {"SpikeOut", false, 0.1, 1.0},   {"PlankBreak", false, 0.1, 1.5},
 };
 
 TEST(AudioAssets, EffectsAreCleanMonoClips) {

@@ -50,7 +50,7 @@ class SwordWorld : public PlayerWorld {
     Build(geometry);
     engine::GameObject* cam = engine::GameObject::Find("CameraRig/Main Camera");
     ASSERT_NE(cam, nullptr);
-    cam->AddComponent<engine::CameraShaker>();
+    if (!cam->GetComponent<engine::CameraShaker>()) cam->AddComponent<engine::CameraShaker>();
     std::string err;
     auto rigTemplate = engine::Template::Load("templates/sword_rig.json", err);
     ASSERT_TRUE(rigTemplate) << err;

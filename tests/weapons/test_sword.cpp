@@ -3,6 +3,7 @@
 // sword's hits and the pick-up volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -212,7 +213,9 @@ TEST_F(SwordTest, TheLevelStartHandsTheSwordOverThroughItsHook) {
   PlayerLink::pickupSword();
   EXPECT_TRUE(sword()->pickedUp);
   EXPECT_EQ(State(), "Pickup");
-  EXPECT_EQ(engine::CameraShaker::Instance->activeShakeCount(), 1);
+  // One shake of its own, beside the body's speed shakes (magnitude 0 while it stands).
+  const auto& shakes = engine::CameraShaker::Instance->shakes();
+  EXPECT_EQ(std::count_if(shakes.begin(), shakes.end(), [](const auto& s) { return s->magnitude > 0.0f; }), 1);
   UntilIdle();
   EXPECT_EQ(State(), "Idle");
 }

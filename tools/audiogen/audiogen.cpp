@@ -576,6 +576,65 @@ Samples Pop() {
   return FinishOneShot(out, 0.7f, 0.0005f, 0.03f);
 }
 
+// Spikes shooting out of the floor: a fast upward swish, the ring of a few
+// inharmonic steel partials and a mechanical clunk as they lock.
+Samples SpikeOut() {
+  Rng rng(211);
+  const size_t n = Secs(0.6);
+  Samples out(n, 0.0f);
+  Svf swish, clank;
+  clank.Set(1400.0f, 1.5f);
+  Osc lock;
+  const float partials[] = {1730.0f, 2790.0f, 3960.0f, 5420.0f};
+  const float decays[] = {0.22f, 0.15f, 0.1f, 0.07f};
+  const float gains[] = {0.5f, 0.4f, 0.3f, 0.2f};
+  Osc ring[4] = {Osc(rng.Uniform()), Osc(rng.Uniform()), Osc(rng.Uniform()), Osc(rng.Uniform())};
+  const float lockAt = 0.035f;  // the spikes reach the top
+  for (size_t i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate;
+    float x = Clamp(t / lockAt, 0.0f, 1.0f);
+    swish.Set(900.0f + 5200.0f * x * x, 1.2f);
+    float sw = swish.Process(rng.Bipolar()).bp * (t < lockAt ? x : std::exp(-(t - lockAt) / 0.02f));
+    float tl = std::max(0.0f, t - lockAt);
+    float on = t < lockAt ? 0.0f : 1.0f;
+    float metal = 0.0f;
+    for (int p = 0; p < 4; ++p) metal += gains[p] * ring[p].Sine(partials[p] / kRate) * std::exp(-tl / decays[p]);
+    float cl = clank.Process(rng.Bipolar()).bp * std::exp(-tl / 0.012f);
+    float thump = lock.Sine((95.0f + 80.0f * std::exp(-tl / 0.01f)) / kRate) * std::exp(-tl / 0.05f);
+    out[i] = 1.1f * sw + on * (0.7f * metal + 1.3f * cl + 0.8f * thump);
+  }
+  return FinishOneShot(out, 0.8f, 0.001f, 0.06f);
+}
+
+// A wooden plank breaking: a sharp crack, a woody knock, splinters crackling
+// away and a low thud.
+Samples PlankBreak() {
+  Rng rng(212);
+  const size_t n = Secs(0.9);
+  Samples out(n, 0.0f);
+  Svf crack, wood, wood2, splinter;
+  crack.Set(3800.0f, 0.7f);
+  wood.Set(420.0f, 6.0f);
+  wood2.Set(760.0f, 5.0f);
+  splinter.Set(2400.0f, 1.8f);
+  Osc body;
+  float splinterEnv = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate;
+    float nz = rng.Bipolar();
+    float c = crack.Process(nz).hp * std::exp(-t / 0.006f);
+    float knockIn = nz * std::exp(-t / 0.004f);
+    float k = (wood.Process(knockIn).bp + 0.7f * wood2.Process(knockIn).bp) * 6.0f;
+    // Splinters: sparse clicks, thinning out.
+    if (rng.Uniform() < 0.004f * std::exp(-t / 0.25f)) splinterEnv = rng.Range(0.4f, 1.0f);
+    splinterEnv *= 0.995f;
+    float sp = splinter.Process(nz * splinterEnv).bp;
+    float thud = body.Sine((70.0f + 60.0f * std::exp(-t / 0.02f)) / kRate) * std::exp(-t / 0.08f);
+    out[i] = 1.4f * c + k + 1.2f * sp + 0.7f * thud;
+  }
+  return FinishOneShot(out, 0.85f, 0.0005f, 0.1f);
+}
+
 // ---------------------------------------------------------------------------
 // Music: a small note renderer, effect buses and the three arrangements.
 
@@ -1583,6 +1642,7 @@ int main(int argc, char** argv) {
         {"Jump", Jump},           {"Land", Land},         {"SlideLoop", SlideLoop}, {"SlideStart", SlideStart},
         {"WindLoop", WindLoop},   {"SwordSwing", SwordSwing}, {"SwordHit", SwordHit}, {"GunShot", GunShot},
         {"Hurt", Hurt},           {"ButtonClick", ButtonClick}, {"Pop", Pop},
+        {"SpikeOut", SpikeOut},   {"PlankBreak", PlankBreak},
     };
     for (const auto& e : effects) {
       Samples s = e.make();

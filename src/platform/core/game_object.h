@@ -27,7 +27,12 @@ class GameObject : public Object {
   std::string tag = "Untagged";
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    if (layer != layer_) ++layerChanges_;
+    layer_ = layer;
+  }
+  // Counts layer changes of every object (the physics layer's queries check it).
+  static uint64_t layerChanges() { return layerChanges_; }
   bool CompareTag(const std::string& t) const { return tag == t; }
 
   Transform* transform() const { return transform_; }
@@ -74,6 +79,7 @@ class GameObject : public Object {
   void CollectSubtree(std::vector<GameObject*>& out, bool includeInactive) const;
 
   int layer_ = 0;
+  static inline uint64_t layerChanges_ = 0;
   bool activeSelf_ = true;
   bool woken_ = false;  // part of the live world: activation changes run lifecycle calls
   Transform* transform_ = nullptr;

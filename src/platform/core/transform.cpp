@@ -8,9 +8,22 @@
 
 namespace engine {
 
+Transform::~Transform() {
+  if (listedMove_) std::erase(watchedMoves_, this);
+}
+
+void Transform::ClearWatchedMoves() {
+  for (Transform* t : watchedMoves_) t->listedMove_ = false;
+  watchedMoves_.clear();
+}
+
 void Transform::MarkDirty() {
   dirty_ = true;
   ++version_;
+  if (watched_ && !listedMove_) {
+    listedMove_ = true;
+    watchedMoves_.push_back(this);
+  }
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -151,6 +164,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
   Vector3 ws = lossyScale();
   GameObject* go = gameObject();
   Scene* scene = go->scene();
+  ++reparents_;
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());

@@ -72,6 +72,19 @@ class Transform : public Component {
   // Increases whenever the world pose of this transform changes (also when a parent moves).
   uint64_t version() const { return version_; }
 
+  // Watched transforms (the physics layer watches those carrying colliders or bodies) list
+  // themselves, once each, whenever their world pose changes, so a subsystem can bring over just
+  // what moved since it last looked instead of checking every transform it knows.
+  void SetWatched(bool watched) { watched_ = watched; }
+  bool watched() const { return watched_; }
+  // Watched transforms moved since the last ClearWatchedMoves, each once (destroyed ones leave).
+  static const std::vector<Transform*>& watchedMoves() { return watchedMoves_; }
+  static void ClearWatchedMoves();
+  // Counts SetParent calls that changed a parent, anywhere.
+  static uint64_t reparents() { return reparents_; }
+
+  ~Transform() override;
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -90,6 +103,10 @@ class Transform : public Component {
   mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable Vector3 worldScale_{1.0f};
   uint64_t version_ = 1;
+  bool watched_ = false;
+  bool listedMove_ = false;
+  static inline std::vector<Transform*> watchedMoves_;
+  static inline uint64_t reparents_ = 0;
 };
 
 }  // namespace engine

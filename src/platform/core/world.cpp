@@ -78,6 +78,9 @@ void World::Bury(std::unique_ptr<Component> c) {
 }
 
 void World::RunPendingStarts() {
+  // Nothing went live since the last pass: every live component has started.
+  if (wokenSinceStarts_ == wokenCount_) return;
+  wokenSinceStarts_ = wokenCount_;
   SB_FOR_EACH_LIVE({
     if (!c->started_) {
       c->started_ = true;
@@ -181,6 +184,7 @@ void World::RefreshComponent(Component* c) {
   const bool want = active && c->enabled_ && c->awoken_ && !c->destroyPending_;
   if (want && !c->live_) {
     c->live_ = true;
+    ++wokenCount_;
     c->OnEnable();
   } else if (!want && c->live_) {
     c->live_ = false;

@@ -133,6 +133,8 @@ class World {
   std::vector<std::function<void(Scene*)>> onSceneUnloading_;
   std::vector<std::function<void(Scene*)>> onSceneLoaded_;
   std::vector<Component*> order_;
+  // Components gone live so far, and as of the last pass of RunPendingStarts.
+  uint64_t wokenCount_ = 0, wokenSinceStarts_ = 0;
   bool orderDirty_ = true;
   uint64_t structureVersion_ = 1;
 };

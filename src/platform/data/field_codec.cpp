@@ -156,6 +156,23 @@ bool ReadListValue(const DataValue& v, std::string& err, const std::function<voi
   return true;
 }
 
+bool ReadRecordValue(const DataValue& v, std::string& err,
+                     const std::function<bool(const std::string&, const DataValue&, std::string&)>& each) {
+  const Json& j = v.json();
+  if (!j.is_object()) {
+    err = "expected an object";
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    std::string inner;
+    if (!each(it.key(), it.value(), inner)) {
+      err = it.key() + ": " + inner;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadAssetPathValue(const DataValue& v, std::string& path, bool& isNull, std::string& err) {
   const Json& j = v.json();
   isNull = j.is_null();

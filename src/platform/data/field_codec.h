@@ -38,6 +38,10 @@ bool ReadFloats(const DataValue& j, float* out, int minCount, int maxCount, std:
 // A list: `resize(n)` once, then `each(i, element, err)` in order.
 bool ReadListValue(const DataValue& j, std::string& err, const std::function<void(size_t)>& resize,
                    const std::function<bool(size_t, const DataValue&, std::string&)>& each);
+// A record written as an object: `each(key, value, err)` for every key in order (plain records
+// of game data, such as one entry of a sound table).
+bool ReadRecordValue(const DataValue& j, std::string& err,
+                     const std::function<bool(const std::string&, const DataValue&, std::string&)>& each);
 // An asset path or null.
 bool ReadAssetPathValue(const DataValue& j, std::string& path, bool& isNull, std::string& err);
 

@@ -39,6 +39,8 @@ class CameraShaker : public Component {
   const Vector3& positionOffset() const { return posOffset_; }
   const Vector3& rotationOffset() const { return rotOffset_; }
   int activeShakeCount() const { return static_cast<int>(shakes_.size()); }
+  // The live shakes, oldest first.
+  const std::vector<std::shared_ptr<CameraShakeInstance>>& shakes() const { return shakes_; }
   const Vector3& restPosition() const { return restPos_; }
   const Quaternion& restRotation() const { return restRot_; }
 

@@ -56,6 +56,7 @@ bool FabrikSolver::ChainIntact() const {
 
 void FabrikSolver::Init() {
   builtLength_ = chainLength;
+  solved_ = false;
   bones_.clear();
   boneRefs_.clear();
   Transform* t = transform();
@@ -116,8 +117,17 @@ void FabrikSolver::Solve() {
   const size_t n = bones_.size();
   if (n < 2) return;
 
-  for (size_t i = 0; i < n; ++i) points_[i] = bones_[i]->position();
   const Vector3 goalPos = goal->position();
+  // A tip already within `delta` of its target stays as it is, unless the pole moved about the
+  // chain since the last solve (a standing leg costs nothing).
+  Transform* poleT = pole.get();
+  const Vector3 poleLocal = poleT ? glm::inverse(RootRotation()) * (poleT->position() - bones_[0]->position()) : Vector3(0.0f);
+  const Vector3 miss0 = bones_[n - 1]->position() - goalPos;
+  if (solved_ && glm::dot(miss0, miss0) < delta * delta && (!poleT || Magnitude(poleLocal - solvedPole_) < delta)) return;
+  solved_ = true;
+  solvedPole_ = poleLocal;
+
+  for (size_t i = 0; i < n; ++i) points_[i] = bones_[i]->position();
   const Vector3 base = points_[0];
   const Vector3 toGoal = goalPos - base;
 

@@ -4,7 +4,8 @@
 // Every LateUpdate, while `solve` is on and a target is set, it bends the chain so
 // the tip reaches the target (or points straight at it when it is out of reach),
 // keeping every bone's length, optionally bending toward a pole. It only writes
-// transforms, so kinematic bone bodies follow by themselves. Each bone is turned so that
+// transforms, so kinematic bone bodies follow by themselves. A tip already within `delta` of the
+// target (and a pole that has not moved about the chain) is left alone. Each bone is turned so that
 // both its direction and the plane it bends in match the new pose: bones never spin about
 // their own axis, however far the chain swings from where it started.
 #include <vector>
@@ -56,6 +57,8 @@ class FabrikSolver : public Component {
   std::vector<Vector3> dirs_;             // scratch: the solved bone vectors, in the root's frame
   float total_ = 0.0f;
   int builtLength_ = -1;
+  bool solved_ = false;            // solved at least once since Init
+  Vector3 solvedPole_{0.0f};       // the pole about the chain's top, in the root's frame, then
   Transform* builtTarget_ = nullptr;
 };
 

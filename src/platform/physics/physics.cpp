@@ -136,7 +136,7 @@ bool RayEnds(const Vector3& origin, const Vector3& direction, float maxDistance,
 
 std::vector<ColliderState*> Overlap(const Vector3& position, float radius, QueryFilter f, bool first) {
   PhysicsWorld& w = PhysicsWorld::Get();
-  w.SyncIn();
+  w.SyncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -157,7 +157,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
   float length = 0.0f;
   if (!RayEnds(origin, direction, maxDistance, from, to, length)) return false;
   PhysicsWorld& w = PhysicsWorld::Get();
-  w.SyncIn();
+  w.SyncForQuery();
   ClosestRay cb(from, to, MakeFilter(layerMask, triggers));
   w.world()->rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hitCollider) return false;
@@ -178,7 +178,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
   float length = 0.0f;
   if (!RayEnds(origin, direction, maxDistance, from, to, length)) return out;
   PhysicsWorld& w = PhysicsWorld::Get();
-  w.SyncIn();
+  w.SyncForQuery();
   AllRay cb(from, to, MakeFilter(layerMask, triggers));
   w.world()->rayTest(from, to, cb);
   out.reserve(cb.hits.size());

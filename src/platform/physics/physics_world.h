@@ -37,6 +37,7 @@ class Collider;
 class Joint;
 class Rigidbody;
 class Scene;
+class Transform;
 }  // namespace engine
 
 namespace engine::physics_detail {
@@ -84,6 +85,11 @@ class PhysicsWorld {
 
   // Transforms, fields and structure -> Bullet (blended poses are set aside meanwhile).
   void SyncIn();
+  // Before a query: what moved since the last sync (colliders and bodies whose transforms
+  // changed), or a whole SyncIn when a body, collider or joint came or went, something was
+  // re-parented or a layer changed.
+  // Field writes alone (a collider's size, isTrigger) reach queries at the next step or SyncIn.
+  void SyncForQuery();
   // Only the poses of moved transforms (before FixedUpdate; the full sync runs after it).
   void SyncPoses();
   // One body only (Rigidbody pose reads and writes).
@@ -161,6 +167,10 @@ class PhysicsWorld {
   void DispatchEvents();
   // Step and interpolation (world_step.cpp).
   void SyncInNow();
+  // One collider: owner (when re-parenting may have changed it), shape, material, pose, layer.
+  void SyncCollider(ColliderState& c, bool ownersMayChange);
+  void SyncBodyState(BodyState& b, bool fields);
+  void SyncMoved();
   static bool Untouched(const BodyState& b);
   static void ResetHistory(BodyState& b);
   static void ShiftHistory(BodyState& b);
@@ -178,6 +188,18 @@ class PhysicsWorld {
   std::vector<std::unique_ptr<ColliderState>> colliders_;
   std::vector<std::unique_ptr<JointState>> joints_;
   bool ownersDirty_ = true;
+  // What SyncForQuery compares: bodies, colliders and joints added or removed, and layer changes,
+  // as of the last SyncIn.
+  uint64_t registryVersion_ = 1;
+  uint64_t syncedRegistry_ = 0, syncedLayers_ = 0, syncedReparents_ = 0;
+  std::vector<Transform*> moved_;  // scratch of SyncMoved
+  // The body and colliders on each transform we watch.
+  struct Watched {
+    BodyState* body = nullptr;
+    std::vector<ColliderState*> colliders;
+  };
+  std::unordered_map<const Transform*, Watched> watched_;
+  void Unwatch(Transform* t, BodyState* body, ColliderState* collider);
   bool orderDirty_ = true;
   uint32_t nextId_ = 1;
   Vector3 gravity_{0.0f, -9.81f, 0.0f};

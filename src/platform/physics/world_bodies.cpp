@@ -19,6 +19,8 @@ int LockMaskOf(const Rigidbody& rb) {
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
   if (rb->state_) return;
+  ++registryVersion_;
+  rb->transform()->SetWatched(true);
   auto b = std::make_unique<BodyState>();
   b->rb = rb;
   b->t = rb->transform();
@@ -26,6 +28,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   b->handle.body = b.get();
   b->handle.layer = rb->gameObject()->layer();
   rb->state_ = b.get();
+  watched_[b->t].body = b.get();
   bodies_.push_back(std::move(b));
   orderDirty_ = true;
   // Colliders below may now belong to this body.
@@ -40,6 +43,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   BodyState* b = rb->state_;
   if (!b) return;
+  ++registryVersion_;
   for (JointState* j : std::vector<JointState*>(b->joints)) {
     RemoveConstraint(*j);
     j->dirty = true;
@@ -58,6 +62,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   ownersDirty_ = true;
   RemoveBodyFromWorld(*b);
   rb->state_ = nullptr;
+  Unwatch(b->t, b, nullptr);
   for (auto it = bodies_.begin(); it != bodies_.end(); ++it)
     if (it->get() == b) {
       if ((*it)->body && (*it)->body->getCollisionShape()) retiredBodies_.push_back(std::move(*it));
@@ -242,34 +247,39 @@ void PhysicsWorld::SortBodies() {
 // was written, and its fields applied.
 void PhysicsWorld::SyncBodies() {
   if (orderDirty_) SortBodies();
-  for (auto& bp : bodies_) {
-    BodyState& b = *bp;
-    if (b.dirty || !b.body) {
-      RebuildBody(b);
-      continue;
-    }
-    Transform* t = b.t;
-    if (t->version() != b.version) {
-      orderDirty_ = true;  // it may have been reparented
-      SetObjectPose(b, t->position(), t->rotation(), true);
-      world_->updateSingleAabb(b.body.get());
-      ResetHistory(b);
-      b.version = t->version();
-    }
+  for (auto& bp : bodies_) SyncBodyState(*bp, true);
+}
+
+// One body: rebuilt when it must be, teleported when its transform moved; with `fields` also the
+// Rigidbody's fields and its layer.
+void PhysicsWorld::SyncBodyState(BodyState& b, bool fields) {
+  if (b.dirty || !b.body) {
+    RebuildBody(b);
+    return;
+  }
+  Transform* t = b.t;
+  if (t->version() != b.version) {
+    orderDirty_ = true;  // it may have been reparented
+    SetObjectPose(b, t->position(), t->rotation(), true);
+    world_->updateSingleAabb(b.body.get());
+    ResetHistory(b);
+    b.version = t->version();
+  }
+  if (fields) {
     ApplySettings(b, false);
     if (b.dirty) {
       RebuildBody(b);
-      continue;
+      return;
     }
     if (b.handle.layer != b.rb->gameObject()->layer()) {
       b.handle.layer = b.rb->gameObject()->layer();
       world_->refreshBroadphaseProxy(b.body.get());
     }
-    if (!b.triggers.empty()) {
-      const btTransform& frame = b.body->getWorldTransform();
-      for (ColliderState* c : b.triggers)
-        if (c->object) c->object->setWorldTransform(frame * c->local);
-    }
+  }
+  if (!b.triggers.empty()) {
+    const btTransform& frame = b.body->getWorldTransform();
+    for (ColliderState* c : b.triggers)
+      if (c->object) c->object->setWorldTransform(frame * c->local);
   }
 }
 

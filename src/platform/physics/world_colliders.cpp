@@ -43,19 +43,31 @@ bool FieldsChanged(const ColliderState& c) {
 
 void PhysicsWorld::AddCollider(Collider* c) {
   if (c->state_) return;
+  ++registryVersion_;
+  c->transform()->SetWatched(true);
   auto s = std::make_unique<ColliderState>();
   s->collider = c;
   s->t = c->transform();
   s->id = nextId_++;
   s->handle.collider = s.get();
   c->state_ = s.get();
+  watched_[s->t].colliders.push_back(s.get());
   colliders_.push_back(std::move(s));
   ownersDirty_ = true;
+}
+
+void PhysicsWorld::Unwatch(Transform* t, BodyState* body, ColliderState* collider) {
+  auto it = watched_.find(t);
+  if (it == watched_.end()) return;
+  if (body && it->second.body == body) it->second.body = nullptr;
+  if (collider) EraseValue(it->second.colliders, collider);
+  if (!it->second.body && it->second.colliders.empty()) watched_.erase(it);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c, bool events) {
   ColliderState* s = c->state_;
   if (!s) return;
+  ++registryVersion_;
   DropPairsOf(s, events);
   s = c->state_;  // an Exit callback may have removed it already
   if (!s) return;
@@ -66,6 +78,7 @@ void PhysicsWorld::RemoveCollider(Collider* c, bool events) {
     else ++it;
   }
   c->state_ = nullptr;
+  Unwatch(s->t, nullptr, s);
   for (auto it = colliders_.begin(); it != colliders_.end(); ++it)
     if (it->get() == s) {
       // The owner's compound may still point at the shape until it is rebuilt.
@@ -187,77 +200,81 @@ void PhysicsWorld::SyncColliders() {
     for (auto& c : colliders_)
       if (c->ownerDirty) ResolveOwner(*c);
   }
-  for (auto& cp : colliders_) {
-    ColliderState& c = *cp;
-    const uint64_t v = c.t->version();
-    const bool moved = v != c.version;
-    if (moved || c.collider->isTrigger != c.key.isTrigger) {
-      // Reparenting shows up as a move; a trigger switch changes where the collider lives.
-      Rigidbody* rb = OwnerOf(c.collider);
-      BodyState* owner = rb ? rb->state_ : nullptr;
-      if (owner != c.owner || c.collider->isTrigger != c.key.isTrigger || !c.attached) {
-        c.hasKey = false;
-        Attach(c, owner);
-      }
+  for (auto& cp : colliders_) SyncCollider(*cp, true);
+}
+
+// One collider: owner (when re-parenting may have changed it), shape, material, pose, layer.
+void PhysicsWorld::SyncCollider(ColliderState& c, bool ownersMayChange) {
+  const uint64_t v = c.t->version();
+  const bool moved = v != c.version;
+  if ((moved && ownersMayChange) || c.collider->isTrigger != c.key.isTrigger) {
+    // Reparenting shows up as a move; a trigger switch changes where the collider lives.
+    Rigidbody* rb = OwnerOf(c.collider);
+    BodyState* owner = rb ? rb->state_ : nullptr;
+    if (owner != c.owner || c.collider->isTrigger != c.key.isTrigger || !c.attached) {
+      c.hasKey = false;
+      Attach(c, owner);
     }
-    const bool reshaped = (moved || FieldsChanged(c)) && UpdateShape(c);
-    if (!(c.material == c.collider->material)) {
-      c.material = c.collider->material;
-      if (c.object) {
-        c.object->setFriction(c.material.dynamicFriction);
-        c.object->setRestitution(c.material.bounciness);
-      }
-      if (c.owner && c.owner->body && c.owner->handle.material == &c.material) {
-        c.owner->body->setFriction(c.material.dynamicFriction);
-        c.owner->body->setRestitution(c.material.bounciness);
-      }
+  }
+  const bool reshaped = (moved || FieldsChanged(c)) && UpdateShape(c);
+  if (!(c.material == c.collider->material)) {
+    c.material = c.collider->material;
+    if (c.object) {
+      c.object->setFriction(c.material.dynamicFriction);
+      c.object->setRestitution(c.material.bounciness);
     }
-    if (c.owner && !c.collider->isTrigger) {
-      if (reshaped) c.owner->dirty = true;
-      if (moved && !c.owner->dirty && c.collider->gameObject() != c.owner->rb->gameObject()) {
-        // A child collider moved relative to its body.
-        if (c.owner->compound) {
-          Vector3 p;
-          Quaternion q;
-          ColliderWorldPose(c.collider, p, q);
-          btTransform local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
-          if (!(local.getOrigin() - c.local.getOrigin()).fuzzyZero() ||
-              std::fabs(std::fabs(local.getRotation().dot(c.local.getRotation())) - 1.0f) > 1e-6f) {
-            c.local = local;
-            for (int i = 0; i < c.owner->compound->getNumChildShapes(); ++i)
-              if (c.owner->compound->getChildShape(i) == c.shape.get()) {
-                c.owner->compound->updateChildTransform(i, local, true);  // inertia kept: small animated parts
-                break;
-              }
-          }
-        } else {
-          c.owner->dirty = true;
-        }
-      }
-    } else if (c.owner && c.collider->isTrigger) {
-      if (reshaped) {
-        RemoveStandalone(c);
-        PlaceStandalone(c);
-      }
-      if (moved && c.collider->gameObject() != c.owner->rb->gameObject()) {
+    if (c.owner && c.owner->body && c.owner->handle.material == &c.material) {
+      c.owner->body->setFriction(c.material.dynamicFriction);
+      c.owner->body->setRestitution(c.material.bounciness);
+    }
+  }
+  if (c.owner && !c.collider->isTrigger) {
+    if (reshaped) c.owner->dirty = true;
+    if (moved && !c.owner->dirty && c.collider->gameObject() != c.owner->rb->gameObject()) {
+      // A child collider moved relative to its body.
+      if (c.owner->compound) {
         Vector3 p;
         Quaternion q;
         ColliderWorldPose(c.collider, p, q);
-        c.local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
+        btTransform local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
+        if (!(local.getOrigin() - c.local.getOrigin()).fuzzyZero() ||
+            std::fabs(std::fabs(local.getRotation().dot(c.local.getRotation())) - 1.0f) > 1e-6f) {
+          c.local = local;
+          for (int i = 0; i < c.owner->compound->getNumChildShapes(); ++i)
+            if (c.owner->compound->getChildShape(i) == c.shape.get()) {
+              c.owner->compound->updateChildTransform(i, local, true);  // inertia kept: small animated parts
+              // The body's bounds grow with it now, so queries before the next step find the part.
+              if (c.owner->body && c.owner->inWorld) world_->updateSingleAabb(c.owner->body.get());
+              break;
+            }
+        }
+      } else {
+        c.owner->dirty = true;
       }
-    } else if (reshaped) {
-      if (c.object) {
-        RemoveStandalone(c);
-      }
+    }
+  } else if (c.owner && c.collider->isTrigger) {
+    if (reshaped) {
+      RemoveStandalone(c);
       PlaceStandalone(c);
-    } else if (moved && c.inWorld) {
-      SyncStatic(c);
     }
-    c.version = v;
-    if (c.inWorld && c.handle.layer != c.collider->gameObject()->layer()) {
-      c.handle.layer = c.collider->gameObject()->layer();
-      world_->refreshBroadphaseProxy(c.object.get());
+    if (moved && c.collider->gameObject() != c.owner->rb->gameObject()) {
+      Vector3 p;
+      Quaternion q;
+      ColliderWorldPose(c.collider, p, q);
+      c.local = BodyFrame(*c.owner).inverse() * ToBt(p, q);
     }
+  } else if (reshaped) {
+    if (c.object) {
+      RemoveStandalone(c);
+    }
+    PlaceStandalone(c);
+  } else if (moved && c.inWorld) {
+    SyncStatic(c);
+  }
+  c.version = v;
+  if (c.inWorld && c.handle.layer != c.collider->gameObject()->layer()) {
+    c.handle.layer = c.collider->gameObject()->layer();
+    world_->refreshBroadphaseProxy(c.object.get());
   }
 }
 

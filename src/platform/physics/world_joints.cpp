@@ -49,6 +49,7 @@ JointSig JointSignature(const JointState& js) {
 
 void PhysicsWorld::AddJoint(Joint* j) {
   if (j->state_) return;
+  ++registryVersion_;
   auto s = std::make_unique<JointState>();
   s->joint = j;
   if (dynamic_cast<HingeJoint*>(j)) s->type = JointState::Hinge;
@@ -62,6 +63,7 @@ void PhysicsWorld::AddJoint(Joint* j) {
 void PhysicsWorld::RemoveJoint(Joint* j) {
   JointState* s = j->state_;
   if (!s) return;
+  ++registryVersion_;
   RemoveConstraint(*s);
   j->state_ = nullptr;
   for (auto it = joints_.begin(); it != joints_.end(); ++it)

@@ -5,20 +5,54 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
 
 namespace engine::physics_detail {
 
 void PhysicsWorld::SyncIn() {
-  if (!anyShown_) {
+  if (anyShown_) {
+    // Bullet and the shapes are built from simulated poses; the blends go back on afterwards.
+    RestoreSimulated();
     SyncInNow();
+    ShowInterpolated(shownAlpha_);
+  } else {
+    SyncInNow();
+  }
+  Transform::ClearWatchedMoves();
+  syncedRegistry_ = registryVersion_;
+  syncedLayers_ = GameObject::layerChanges();
+  syncedReparents_ = Transform::reparents();
+}
+
+void PhysicsWorld::SyncForQuery() {
+  // Many queries in a row (every enemy's ground checks) cost what moved since the last, not a
+  // pass over everything each.
+  if (ownersDirty_ || syncedRegistry_ != registryVersion_ || syncedLayers_ != GameObject::layerChanges() ||
+      syncedReparents_ != Transform::reparents()) {
+    SyncIn();
     return;
   }
-  // Bullet and the shapes are built from simulated poses; the blends go back on afterwards.
-  RestoreSimulated();
-  SyncInNow();
-  ShowInterpolated(shownAlpha_);
+  if (!Transform::watchedMoves().empty()) SyncMoved();
+}
+
+void PhysicsWorld::SyncMoved() {
+  moved_ = Transform::watchedMoves();
+  Transform::ClearWatchedMoves();
+  for (Transform* t : moved_) {
+    auto it = watched_.find(t);
+    if (it == watched_.end()) continue;
+    for (ColliderState* c : it->second.colliders) {
+      SyncCollider(*c, false);  // nothing was re-parented since the last full sync
+      if (c->owner && c->owner->dirty) RebuildBody(*c->owner);
+    }
+  }
+  for (Transform* t : moved_) {
+    auto it = watched_.find(t);
+    if (it != watched_.end() && it->second.body) SyncBodyState(*it->second.body, false);
+  }
+  moved_.clear();
 }
 
 void PhysicsWorld::SyncInNow() {
@@ -110,11 +144,17 @@ void PhysicsWorld::Step(float dt) {
     if (!body || !b.inWorld) continue;
     bool write = false;
     if (b.kinematic) {
-      // A kinematic body follows its transform; if a parent dragged it, the next sync moves it.
+      // A kinematic body follows its transform: one a parent dragged along goes there now.
       write = b.moved;
       b.moved = false;
       if (!write) {
-        if (b.rb->interpolation != RigidbodyInterpolation::None) ShiftHistory(b);
+        if (b.t->version() != b.version) {
+          SyncBody(b);
+          for (ColliderState* c : b.colliders) c->version = c->t->version();
+          for (ColliderState* c : b.triggers) c->version = c->t->version();
+        } else if (b.rb->interpolation != RigidbodyInterpolation::None) {
+          ShiftHistory(b);
+        }
         continue;
       }
     } else if (body->isActive()) {
@@ -140,6 +180,9 @@ void PhysicsWorld::Step(float dt) {
     for (ColliderState* c : b.triggers) c->version = c->t->version();
     if (b.rb->interpolation != RigidbodyInterpolation::None) ShiftHistory(b);
   }
+  // Everything that moved since the sync at the start of the step was written here, and is in
+  // Bullet already: queries need not look at it again.
+  Transform::ClearWatchedMoves();
   RemoveBrokenJoints();
   stepping_ = false;
   CollectContacts();

@@ -53,10 +53,11 @@ bool FieldCodec<CanvasRenderMode, void>::Read(CanvasRenderMode& v, const DataVal
 }
 
 SB_REGISTER_COMPONENT(Canvas, engine::Component) {
-  SB_FIELD(renderMode);
   SB_FIELD(referenceResolution);
   SB_FIELD(sortOrder);
   SB_FIELD(matchWidthOrHeight);
+  SB_FIELD(renderMode);
+  SB_FIELD(occludedBy);
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@
 // A world-space canvas (health bars and names over enemies) is a rectangle of
 // `referenceResolution` units centred on its object, one unit being the object's world scale x
 // in metres. It always faces the camera, shrinks with distance, draws below every screen-space
-// canvas (farther ones first) and never takes pointer presses.
+// canvas (farther ones first), hides behind colliders of its `occludedBy` layers and never takes
+// pointer presses.
 #include "platform/core/component.h"
 #include "platform/data/field_codec.h"
 #include "platform/math/mathf.h"
@@ -27,6 +28,9 @@ class Canvas : public Component {
   int sortOrder = 0;
   float matchWidthOrHeight = 0.5f;
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  // World space: not drawn while a collider on these layers lies between the camera and the
+  // canvas (a bar behind a wall); none: always drawn.
+  LayerMask occludedBy;
 
   bool worldSpace() const { return renderMode == CanvasRenderMode::WorldSpace; }
   // Where a world-space canvas shows in a picture of `picture` pixels seen by `camera`: pixels

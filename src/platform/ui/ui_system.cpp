@@ -10,7 +10,9 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
@@ -169,11 +171,17 @@ void BuildLists(State& s, int width, int height) {
       Vector2 topLeft;
     };
     std::vector<Placed> placed;
+    const Vector3 eye = camera->transform()->position();
     for (Canvas* canvas : UISystem::WorldCanvases()) {
       Placed p{canvas, 0.0f, 0.0f, {0.0f, 0.0f}};
-      if (canvas->WorldPlacement(*camera, Vector2(static_cast<float>(width), static_cast<float>(height)), p.scale,
-                                 p.topLeft, p.depth))
-        placed.push_back(p);
+      if (!canvas->WorldPlacement(*camera, Vector2(static_cast<float>(width), static_cast<float>(height)), p.scale,
+                                  p.topLeft, p.depth))
+        continue;
+      if (canvas->occludedBy.value != 0) {
+        const Vector3 to = canvas->transform()->position() - eye;
+        if (Physics::Raycast(eye, to, Magnitude(to), canvas->occludedBy)) continue;
+      }
+      placed.push_back(p);
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
     for (const Placed& p : placed) drawCanvas(p.canvas, UIPainter(&dl, s.renderer.get(), p.scale, p.topLeft));
@@ -372,6 +380,14 @@ bool UISystem::Navigate(NavInput input) {
     return true;
   }
   if (current->OnNavigate(input)) return true;
+  const Ref<Selectable>* link = input == NavInput::Up     ? &current->navUp
+                                : input == NavInput::Down ? &current->navDown
+                                : input == NavInput::Left ? &current->navLeft
+                                                          : &current->navRight;
+  if (Selectable* linked = link->get(); linked && std::find(candidates.begin(), candidates.end(), linked) != candidates.end()) {
+    SetSelected(linked);
+    return true;
+  }
   if (Selectable* next = NearestInDirection(current, input, candidates)) SetSelected(next);
   return true;
 }

@@ -143,6 +143,21 @@ TEST_F(FabrikTest, BonesTurnInTheirBendPlaneWithoutSpinningAboutThemselves) {
   }
 }
 
+TEST_F(FabrikTest, ATipAlreadyOnItsTargetIsLeftAsItIs) {
+  target->SetPosition(Vector3(0.3f, 0.9f, 0.2f));
+  World::Get().Frame(kDt);
+  const Quaternion hipTurn = hip->rotation();
+  // Nudged by less than `delta` (something else turned the hip a hair): nothing is re-solved.
+  target->SetPosition(foot->position() + Vector3(0.0f, 0.0005f, 0.0f));
+  World::Get().Frame(kDt);
+  EXPECT_EQ(hip->rotation(), hipTurn);
+  // Past `delta` it reaches again.
+  target->SetPosition(foot->position() + Vector3(0.0f, 0.05f, 0.0f));
+  World::Get().Frame(kDt);
+  EXPECT_LT(Magnitude(foot->position() - target->position()), 0.01f);
+  EXPECT_NE(hip->rotation(), hipTurn);
+}
+
 TEST_F(FabrikTest, SwitchedOffOrWithoutTargetLeavesTheChainAlone) {
   target->SetPosition(Vector3(0.5f, 0.8f, 0.3f));
   const Vector3 rest = foot->position();

@@ -107,4 +107,41 @@ TEST_F(Queries, DisabledCollidersAreNotFound) {
   EXPECT_EQ(hit.collider->gameObject()->name, "Near");
 }
 
+// Queries between steps bring over only what moved since the last sync; every kind of move must
+// still show at once: a static collider, a body, a collider child of a body, and a kinematic body
+// that its falling parent dragged along in the step.
+TEST_F(Queries, EveryMoveShowsInTheNextQuery) {
+  Rigidbody* falling = BodyBox("Falling", Vector3(20, 10, 0));
+  GameObject* hand = Object("Hand", Vector3(20, 10, 2));
+  hand->transform()->SetParent(falling->transform());
+  hand->AddComponent<BoxCollider>()->size = Vector3(0.5f);
+  hand->AddComponent<Rigidbody>()->isKinematic = true;
+  GameObject* part = Object("Part", Vector3(20, 10, -2));
+  part->transform()->SetParent(falling->transform());
+  part->AddComponent<SphereCollider>()->radius = 0.25f;
+  Step();  // everything built and in sync
+  auto hitAt = [](Vector3 from) {
+    RaycastHit hit;
+    return Physics::Raycast(from, Vector3(0, -1, 0), hit, 0.5f) ? hit.collider->gameObject()->name : std::string();
+  };
+  const float y0 = falling->position().y;
+  Step(15);  // falls about 0.45 m; the kinematic hand rides along
+  const float drop = y0 - falling->position().y;
+  ASSERT_GT(drop, 0.3f);
+  EXPECT_EQ(hitAt(hand->transform()->position() + Vector3(0, 0.4f, 0)), "Hand");
+  EXPECT_EQ(hitAt(Vector3(20, 10.4f, 2)), "") << "nothing is left where the hand was";
+  // Moves made by code between steps.
+  GameObject::Find("Near")->transform()->SetPosition(Vector3(0, 30, 3));
+  EXPECT_EQ(hitAt(Vector3(0, 30.7f, 3)), "Near");
+  falling->transform()->SetPosition(Vector3(-20, 5, 0));
+  EXPECT_EQ(hitAt(Vector3(-20, 5.7f, 0)), "Falling");
+  EXPECT_EQ(hitAt(Vector3(-20, 5.4f, 2)), "Hand");
+  part->transform()->SetLocalPosition(Vector3(0, 0, -4));
+  EXPECT_EQ(hitAt(Vector3(-20, 5.4f, -4)), "Part");
+  Physics::SyncTransforms();
+  EXPECT_EQ(hitAt(Vector3(-20, 5.4f, -4)), "Part") << "after a full sync";
+  printf("part at %f %f %f, falling at %f %f %f\n", part->transform()->position().x, part->transform()->position().y, part->transform()->position().z, falling->position().x, falling->position().y, falling->position().z);
+  EXPECT_EQ(hitAt(Vector3(-20, 5.4f, -2)), "");
+}
+
 }  // namespace physics_test

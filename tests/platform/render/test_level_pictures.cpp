@@ -3,6 +3,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/data/assets.h"
+#include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 
 namespace engine::testing {
@@ -60,6 +61,11 @@ TEST_F(LevelPictures, Level1HeldGunNeverSinksIntoAWall) {
   Load("Level1", 5);
   GameObject* player = GameObject::Find("Player");
   ASSERT_NE(player, nullptr);
+  // The gun as its pickup grants it.
+  bool granted = false;
+  for (const auto& c : player->components())
+    if (c->typeName() == "PlayerPowers") granted = CallMethod(c.get(), "Gun");
+  ASSERT_TRUE(granted);
   auto standAt = [&](const Vector3& p) {
     player->transform()->SetPosition(p);
     for (int i = 0; i < 40; ++i) World::Get().Frame(1.0f / 60.0f);

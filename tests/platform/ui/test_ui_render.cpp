@@ -10,8 +10,9 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
-#include "platform/render/camera.h"
 #include "platform/ui/button.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -162,48 +163,6 @@ TEST_F(UIRender, CanvasesDrawInSortOrder) {
   EXPECT_EQ(Lit(px, 0, 0, kW, kH), 0);
 }
 
-TEST_F(UIRender, HoverAndFocusShowClearlyOnADarkButton) {
-  Widget("Backdrop", 0, 0, 1920, 1080)->AddComponent<Image>()->color = {0.55f, 0.6f, 0.65f, 1};
-  GameObject* go = Widget("Button", 660, 390, 600, 300);  // pixels 220..420 x 130..230
-  Image* img = go->AddComponent<Image>();
-  img->color = {0.1f, 0.12f, 0.16f, 0.8f};  // the menu's dark, see-through buttons
-  img->cornerRadius = 18;
-  Button* button = go->AddComponent<Button>();
-  auto meanRed = [](const std::vector<unsigned char>& px, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) sum += px[(static_cast<size_t>(y) * kW + x) * 4];
-    return sum / ((x1 - x0) * (y1 - y0));
-  };
-  auto goldInRing = [](const std::vector<unsigned char>& px) {  // rows just above the button
-    int n = 0;
-    for (int y = 124; y < 130; ++y)
-      for (int x = 250; x < 390; ++x) {
-        const unsigned char* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
-        if (p[0] > 180 && p[1] > 120 && p[2] < 100) ++n;
-      }
-    return n;
-  };
-  const auto normal = Draw();
-  button->SetHovered(true);
-  const auto hovered = Draw();
-  button->SetHovered(false);
-  UISystem::SetSelected(button);
-  const auto focused = Draw();
-  const double base = meanRed(normal, 240, 150, 400, 210);
-  EXPECT_GT(meanRed(hovered, 240, 150, 400, 210) - base, 40.0) << "hover must be plain to see";
-  EXPECT_GT(meanRed(focused, 240, 150, 400, 210) - base, 40.0);
-  EXPECT_EQ(goldInRing(normal), 0);
-  EXPECT_EQ(goldInRing(hovered), 0);
-  EXPECT_GT(goldInRing(focused), 140) << "the focus ring runs round the button";
-  // A light graphic darkens instead, so its state shows too.
-  img->color = {0.95f, 0.95f, 0.95f, 1};
-  UISystem::SetSelected(nullptr);
-  const double light = meanRed(Draw(), 240, 150, 400, 210);
-  button->SetHovered(true);
-  EXPECT_LT(meanRed(Draw(), 240, 150, 400, 210), light - 40.0);
-}
-
 // Lit pixels of a picture as a box (x0, y0, x1, y1), or all -1 when none is lit.
 std::vector<int> LitBox(const std::vector<unsigned char>& px) {
   std::vector<int> box{kW, kH, -1, -1};
@@ -254,11 +213,67 @@ TEST_F(UIRender, WorldSpaceCanvasFacesTheCameraAndShrinksWithDistance) {
   bar->transform()->SetPosition({0, 0, -5});
   EXPECT_EQ(LitBox(Draw())[0], -1) << "nothing shows from behind the camera";
 
+  // Behind a wall on one of its `occludedBy` layers it hides; other layers do not hide it.
+  bar->transform()->SetPosition({0, 0, 5});
+  GameObject* wall = GameObject::Create("Wall");
+  wall->transform()->SetPosition({0, 0, 3});
+  wall->AddComponent<BoxCollider>()->size = {4, 4, 0.2f};
+  wall->SetLayer(10);
+  EXPECT_NE(LitBox(Draw())[0], -1) << "no mask: drawn through walls";
+  world->occludedBy = LayerMask(1 << 11);
+  EXPECT_NE(LitBox(Draw())[0], -1) << "the wall is not on a masked layer";
+  world->occludedBy = LayerMask(1 << 10);
+  EXPECT_EQ(LitBox(Draw())[0], -1) << "hidden behind the wall";
+  wall->transform()->SetPosition({0, 0, 8});
+  EXPECT_NE(LitBox(Draw())[0], -1) << "a wall behind the bar hides nothing";
+
   // The screen's own UI draws over every world-space canvas.
   bar->transform()->SetPosition({0, 0, 5});
   Image* cover = Widget("Cover", 0, 0, 1920, 1080)->AddComponent<Image>();
   cover->color = {0, 1, 0, 1};
   EXPECT_EQ(LitBox(Draw())[0], -1);
+}
+
+TEST_F(UIRender, HoverAndFocusShowClearlyOnADarkButton) {
+  Widget("Backdrop", 0, 0, 1920, 1080)->AddComponent<Image>()->color = {0.55f, 0.6f, 0.65f, 1};
+  GameObject* go = Widget("Button", 660, 390, 600, 300);  // pixels 220..420 x 130..230
+  Image* img = go->AddComponent<Image>();
+  img->color = {0.1f, 0.12f, 0.16f, 0.8f};  // the menu's dark, see-through buttons
+  img->cornerRadius = 18;
+  Button* button = go->AddComponent<Button>();
+  auto meanRed = [](const std::vector<unsigned char>& px, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += px[(static_cast<size_t>(y) * kW + x) * 4];
+    return sum / ((x1 - x0) * (y1 - y0));
+  };
+  auto goldInRing = [](const std::vector<unsigned char>& px) {  // rows just above the button
+    int n = 0;
+    for (int y = 124; y < 130; ++y)
+      for (int x = 250; x < 390; ++x) {
+        const unsigned char* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
+        if (p[0] > 180 && p[1] > 120 && p[2] < 100) ++n;
+      }
+    return n;
+  };
+  const auto normal = Draw();
+  button->SetHovered(true);
+  const auto hovered = Draw();
+  button->SetHovered(false);
+  UISystem::SetSelected(button);
+  const auto focused = Draw();
+  const double base = meanRed(normal, 240, 150, 400, 210);
+  EXPECT_GT(meanRed(hovered, 240, 150, 400, 210) - base, 40.0) << "hover must be plain to see";
+  EXPECT_GT(meanRed(focused, 240, 150, 400, 210) - base, 40.0);
+  EXPECT_EQ(goldInRing(normal), 0);
+  EXPECT_EQ(goldInRing(hovered), 0);
+  EXPECT_GT(goldInRing(focused), 140) << "the focus ring runs round the button";
+  // A light graphic darkens instead, so its state shows too.
+  img->color = {0.95f, 0.95f, 0.95f, 1};
+  UISystem::SetSelected(nullptr);
+  const double light = meanRed(Draw(), 240, 150, 400, 210);
+  button->SetHovered(true);
+  EXPECT_LT(meanRed(Draw(), 240, 150, 400, 210), light - 40.0);
 }
 
 TEST_F(UIRender, MissingFontFallsBackToTheBuiltInFontWithALogLine) {

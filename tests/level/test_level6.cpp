@@ -1,0 +1,144 @@
+// The shipped Level6, the trap run: its layout loaded in-process, the plank that a run cannot
+// pass but the player's sword breaks, and scripted runs through the game's executable.
+#include <string>
+#include <vector>
+
+#include "../player/player_fixture.h"
+#include "audio/music_controller.h"
+#include "flow/finish_level.h"
+#include "level/fall_block.h"
+#include "level/plank.h"
+#include "level/spike_trap.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "weapons/sword.h"
+#include "support/run_game.h"
+
+namespace game::testing {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+class Level6Test : public PlayerWorld {
+ protected:
+  void SetUp() override {
+    PlayerWorld::SetUp();
+    std::string error;
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level6", engine::SceneManager::GetBuildIndexByName("Level6"), &error))
+        << error;
+    Frames(1);
+    ASSERT_NE(body(), nullptr);
+  }
+  static GameObject* Find(const std::string& path) { return engine::World::Get().activeScene()->FindByPath(path); }
+  // The object whose collider is the first thing straight below (x, z) from `fromY`.
+  static GameObject* Below(float x, float z, float fromY = 20.0f) {
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast({x, fromY, z}, {0, -1, 0}, hit, 60.0f)) return nullptr;
+    return hit.collider ? hit.collider->gameObject() : nullptr;
+  }
+  static int CountRoots(const std::string& name) {
+    int n = 0;
+    for (GameObject* go : engine::World::Get().activeScene()->rootObjects()) n += go->name == name;
+    return n;
+  }
+};
+
+TEST_F(Level6Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
+  EXPECT_NEAR(pos().x, -2.0f, 0.01f);
+  for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
+  // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
+  for (int i = 1; i <= 5; ++i) {
+    const float z = 48.5f + 8.5f * static_cast<float>(i - 1);
+    GameObject* block = Find("Fall Block " + std::to_string(i));
+    ASSERT_NE(block, nullptr);
+    EXPECT_NE(block->GetComponent<FallBlock>(), nullptr);
+    EXPECT_EQ(Below(-2, z), block) << "block " << i;
+    EXPECT_EQ(Below(-2, z, -2.0f), Find("Greybox/Pit Floor")) << "below block " << i;
+  }
+  // The plank bars the doorway beside the crawl hole.
+  GameObject* plank = Find("Plank");
+  ASSERT_NE(plank, nullptr);
+  EXPECT_NE(plank->GetComponent<Plank>(), nullptr);
+  EXPECT_EQ(plank->transform()->childCount(), 8);
+  ASSERT_NE(Find("Finish"), nullptr);
+  EXPECT_NE(Find("Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
+  EXPECT_EQ(Below(0, 114), Find("Greybox/Floor End"));
+  EXPECT_EQ(CountRoots("Cloud"), 100);
+  EXPECT_NE(MusicController::Instance.get(), nullptr) << "the services brought the music";
+  EXPECT_NE(Find("ControlMusic"), nullptr);
+}
+
+TEST_F(Level6Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
+  auto runAtThePlank = [&] {
+    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 86.0f});
+    rb()->SetVelocity(Vector3(0.0f));
+    Settle();
+    Axis("Vertical", 1.0f);
+    Frames(75);
+    Axis("Vertical", 0.0f);
+    Frames(5);
+  };
+  runAtThePlank();
+  EXPECT_LT(pos().z, 96.0f) << "the boards (front face at 96.375) hold against a full-speed run";
+  ASSERT_NE(Find("Plank"), nullptr);
+
+  // The player's own sword: walk over the one lying by the spawn, then swing at the plank.
+  body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 2.0f});
+  rb()->SetVelocity(Vector3(0.0f));
+  Settle();
+  Axis("Vertical", 1.0f);
+  for (int i = 0; i < 60 && !Sword::Instance->pickedUp; ++i) Frames(1);
+  Axis("Vertical", 0.0f);
+  ASSERT_TRUE(Sword::Instance->pickedUp) << "picked up on the way";
+  Frames(60);  // the pick-up animation
+  runAtThePlank();
+  ASSERT_NE(Find("Plank"), nullptr);
+  for (int swing = 0; swing < 3 && Find("Plank"); ++swing) {
+    Press("Fire1");
+    Frames(1);
+    Release("Fire1");
+    Frames(40);
+  }
+  EXPECT_EQ(Find("Plank"), nullptr) << "a swing broke it";
+  Frames(100);  // the pieces fly off and fall
+  runAtThePlank();
+  EXPECT_GT(pos().z, 98.0f) << "the doorway is open";
+}
+
+// ---- through the executable ---------------------------------------------------------------------
+
+testsupport::GameRun RunLevel6(const std::string& script, int frames) {
+  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level6_prefs",
+                               "--scene", "Level6", "--frames", std::to_string(frames), "--input",
+                               std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script, "--print", "Player", "--print",
+                               "Fall Block 1", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time"});
+}
+
+TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
+  testsupport::GameRun run = RunLevel6("level6_trap_run.txt", 420);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(run.printed.size(), 4u) << run.out;
+  const auto& player = run.printed[0]["position"];
+  EXPECT_GT(player[2].get<float>(), 108.0f) << "in the end zone (z 108 to 120)";
+  EXPECT_LT(player[2].get<float>(), 120.0f);
+  EXPECT_NEAR(player[1].get<float>(), 1.5f, 0.1f) << "standing on the far floor, not in the pit";
+  EXPECT_NEAR(player[0].get<float>(), -2.0f, 0.5f);
+  EXPECT_LT(run.printed[1]["position"][1].get<float>(), -5.0f) << "the first block dropped behind the runner";
+  EXPECT_NEAR(run.printed[2]["position"][1].get<float>(), -1.0f, 1e-3f) << "the spikes are back down";
+  EXPECT_TRUE(run.printed[3].value("active", false)) << "the finish showed the win screen";
+  EXPECT_NE(run.printed[3].value("text", ""), "") << "with the run's time";
+
+  // The same run without the crouch: the crawl hole's lintel stops the body.
+  testsupport::GameRun standing = RunLevel6("level6_run_standing.txt", 420);
+  ASSERT_EQ(standing.exitCode, 0) << standing.out;
+  ASSERT_EQ(standing.printed.size(), 4u) << standing.out;
+  EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 96.0f);
+  EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 94.0f);
+  EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
+}
+
+}  // namespace
+}  // namespace game::testing
