@@ -1,7 +1,8 @@
 # The web build (emscripten): the libraries under the engine as targets of our own, and
 # sb_web_executable(), which makes the page, its script, the .wasm and the preloaded data.
 #
-# SDL2, Bullet, ImGui and pugixml are the WebAssembly builds of scripts/web/thirdparty.sh, named by
+# SDL2, Bullet, ImGui, pugixml, libogg and libvorbis are the WebAssembly builds of
+# scripts/web/thirdparty.sh, named by
 # the file it writes (SB_WEB_DEPS_FILE); GL (WebGL 2) and OpenAL (on Web Audio) are emscripten's own.
 # The header-only libraries (GLM, nlohmann-json, stb) are Debian's, reached through links to their
 # folders alone so that no host header can be picked up in place of emscripten's.
@@ -13,6 +14,11 @@ if(NOT EXISTS "${SB_WEB_DEPS_FILE}")
                       "scripts/web/thirdparty.sh ${SB_WEB_DEPS_FILE} (./web does it)")
 endif()
 include("${SB_WEB_DEPS_FILE}")
+foreach(lib SDL2 BULLET IMGUI PUGIXML OGG VORBIS)
+  if(NOT SB_WEB_${lib} OR NOT EXISTS "${SB_WEB_${lib}}")
+    message(FATAL_ERROR "${SB_WEB_DEPS_FILE} names no web build of ${lib}: run scripts/web/thirdparty.sh again")
+  endif()
+endforeach()
 set(SB_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH
     "The UI font copied into the web build's data (Debian's fonts-wqy-microhei)")
 if(NOT EXISTS "${SB_WEB_FONT}")
@@ -57,6 +63,12 @@ target_link_libraries(sb_imgui INTERFACE ${SB_WEB_IMGUI}/lib/libimgui.a)
 add_library(sb_pugixml INTERFACE)
 target_include_directories(sb_pugixml SYSTEM INTERFACE ${SB_WEB_PUGIXML}/include)
 target_link_libraries(sb_pugixml INTERFACE ${SB_WEB_PUGIXML}/lib/libpugixml.a)
+
+# Ogg Vorbis through libvorbisfile, as on the desktop.
+add_library(sb_vorbis INTERFACE)
+target_include_directories(sb_vorbis SYSTEM INTERFACE ${SB_WEB_VORBIS}/include ${SB_WEB_OGG}/include)
+target_link_libraries(sb_vorbis INTERFACE ${SB_WEB_VORBIS}/lib/libvorbisfile.a ${SB_WEB_VORBIS}/lib/libvorbis.a
+                      ${SB_WEB_OGG}/lib/libogg.a)
 
 # WebGL 2 is OpenGL ES 3.0: the renderer builds its shaders in the GLSL ES 3.00 form.
 add_library(sb_gl INTERFACE)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that Debian ships no WebAssembly build of (SDL2, Bullet, Dear ImGui,
-# pugixml) from their Debian source packages with emscripten's CMake toolchain, and writes a CMake
+# pugixml, libogg and libvorbis) from their Debian source packages with emscripten's CMake toolchain, and writes a CMake
 # file naming where each one is installed:
 #
 #   scripts/web/thirdparty.sh OUT.cmake
@@ -76,14 +76,39 @@ build_pugixml() {
   cmake --install "$1/_build" >/dev/null
 }
 
-# ensure NAME SOURCE-PACKAGE: prints the install prefix, building it first when needed.
+OGG_REVISION=1
+build_ogg() {
+  # CMake's type-size check reads the size out of the program it builds, which emscripten makes
+  # into JavaScript and WebAssembly where the check cannot find it: wasm32's sizes are given.
+  local sizes=()
+  for t in INT16:2 UINT16:2 INT32:4 UINT32:4 INT64:8; do
+    sizes+=("-DHAVE_${t%%:*}_SIZE=TRUE" "-D${t%%:*}_SIZE=${t##*:}")
+  done
+  emcmake cmake -S "$1" -B "$1/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" \
+    -DBUILD_SHARED_LIBS=OFF -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF "${sizes[@]}" >"$1/_configure.log" 2>&1
+  cmake --build "$1/_build" -j "$JOBS" >"$1/_build.log" 2>&1
+  cmake --install "$1/_build" >/dev/null
+}
+
+VORBIS_REVISION=1
+build_vorbis() {
+  # libvorbis, libvorbisenc and libvorbisfile against the libogg built above ($OGG).
+  emcmake cmake -S "$1" -B "$1/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DOGG_INCLUDE_DIR="$OGG/include" \
+    -DOGG_LIBRARY="$OGG/lib/libogg.a" >"$1/_configure.log" 2>&1
+  cmake --build "$1/_build" -j "$JOBS" >"$1/_build.log" 2>&1
+  cmake --install "$1/_build" >/dev/null
+}
+
+# ensure NAME SOURCE-PACKAGE [WHAT-IT-IS-BUILT-AGAINST]: prints the install prefix, building it
+# first when needed.
 ensure() {
-  local name=$1 pkg=$2 version prefix stamp want work
+  local name=$1 pkg=$2 against=${3:-} version prefix stamp want work
   version=$(source_version "$pkg")
   prefix="$CACHE/$name-$version"
   stamp="$prefix/.built"
   local rev_var="${name^^}_REVISION"
-  want="$EMCC_VERSION; recipe $name r${!rev_var}"
+  want="$EMCC_VERSION; recipe $name r${!rev_var}${against:+; against $against}"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     log "$name $version (cached in $prefix)"
     echo "$prefix"
@@ -118,6 +143,8 @@ SDL2=$(ensure sdl2 libsdl2)
 BULLET=$(ensure bullet bullet)
 IMGUI=$(ensure imgui imgui)
 PUGIXML=$(ensure pugixml pugixml)
+OGG=$(ensure ogg libogg)
+VORBIS=$(ensure vorbis libvorbis "$(basename "$OGG")")
 
 mkdir -p "$(dirname "$OUT")"
 cat >"$OUT.tmp" <<EOF
@@ -126,6 +153,8 @@ set(SB_WEB_SDL2 "$SDL2")
 set(SB_WEB_BULLET "$BULLET")
 set(SB_WEB_IMGUI "$IMGUI")
 set(SB_WEB_PUGIXML "$PUGIXML")
+set(SB_WEB_OGG "$OGG")
+set(SB_WEB_VORBIS "$VORBIS")
 EOF
 # Rewritten only when it changes, so CMake does not configure again for nothing.
 if cmp -s "$OUT.tmp" "$OUT"; then rm "$OUT.tmp"; else mv "$OUT.tmp" "$OUT"; fi

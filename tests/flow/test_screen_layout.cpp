@@ -131,7 +131,7 @@ TEST_F(ScreenLayoutTest, TheMenuAndItsLevelList) {
 }
 
 TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
-  for (const char* level : {"Level0", "Level1", "Level3"}) {
+  for (const char* level : {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5"}) {
     ASSERT_TRUE(Load(level));
     engine::InputDevices::forceTouchControls = true;
     Frames(2);

@@ -59,10 +59,11 @@ void Gamepads::Axis(int pad, const std::string& axis, float value) {
 void Gamepads::Update(float dt) {
   std::map<std::string, float> out;
   for (const std::string& a : writtenAxes_) out[a] = 0.0f;
-  for (auto& [id, pad] : pads_) {
-    auto get = [&axes = pad.axes](const std::string& a) {  // (clang before 16 cannot capture a binding)
-      auto it = axes.find(a);
-      return it == axes.end() ? 0.0f : it->second;
+  for (auto& entry : pads_) {
+    auto& pad = entry.second;  // a named reference: clang 14 cannot capture a structured binding
+    auto get = [&](const std::string& a) {
+      auto it = pad.axes.find(a);
+      return it == pad.axes.end() ? 0.0f : it->second;
     };
     for (auto& [padAxis, list] : map_->padAxes) {
       float v = get(padAxis);

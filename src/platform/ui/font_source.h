@@ -24,5 +24,8 @@ struct FontChoice {
 bool FindUIFont(const std::vector<std::string>& families, FontChoice& out);
 // The first face of a named font file and its coverage; false when it is no readable font.
 bool ScanFontFile(const std::string& path, FontChoice& out);
+// Once every coverage handed out is gone: lets the source free its caches (fontconfig's
+// configuration on the desktop). The next Find or Scan starts it again.
+void ReleaseFontSource();
 
 }  // namespace engine

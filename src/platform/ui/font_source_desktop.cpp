@@ -6,6 +6,15 @@
 namespace engine {
 namespace {
 
+// Set once fontconfig has been initialised, so ReleaseFontSource frees its configuration and caches.
+bool fontconfigUp = false;
+
+bool StartFontconfig() {
+  if (!FcInit()) return false;
+  fontconfigUp = true;
+  return true;
+}
+
 class FcCoverage : public FontCoverage {
  public:
   explicit FcCoverage(FcCharSet* owned) : set_(owned) {}
@@ -20,7 +29,7 @@ class FcCoverage : public FontCoverage {
 
 // Asks fontconfig for a font covering the sample CJK text; fills file, index and coverage.
 bool FindUIFont(const std::vector<std::string>& families, FontChoice& out) {
-  if (!FcInit()) return false;
+  if (!StartFontconfig()) return false;
   auto tryPattern = [&](FcPattern* pat) -> bool {
     FcCharSet* need = FcCharSetCreate();
     for (unsigned cp : {0x7A7Au, 0x5251u, 0x8DF3u}) FcCharSetAddChar(need, cp);  // 空 剑 跳
@@ -59,7 +68,7 @@ bool FindUIFont(const std::vector<std::string>& families, FontChoice& out) {
 
 // Coverage of an explicitly named file, read through fontconfig's scanner.
 bool ScanFontFile(const std::string& path, FontChoice& out) {
-  if (!FcInit()) return false;
+  if (!StartFontconfig()) return false;
   int count = 0;
   FcPattern* pat = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
   if (!pat) return false;
@@ -72,6 +81,12 @@ bool ScanFontFile(const std::string& path, FontChoice& out) {
   }
   FcPatternDestroy(pat);
   return ok;
+}
+
+void ReleaseFontSource() {
+  if (!fontconfigUp) return;
+  FcFini();
+  fontconfigUp = false;
 }
 
 }  // namespace engine

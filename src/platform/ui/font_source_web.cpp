@@ -56,4 +56,6 @@ bool FindUIFont(const std::vector<std::string>&, FontChoice& out) {
   return true;
 }
 
+void ReleaseFontSource() {}  // nothing is cached beyond the coverages
+
 }  // namespace engine

@@ -142,6 +142,9 @@ void UIFont::Init() {
 
 void UIFont::Shutdown() {
   F() = FontState();
+  // Every coverage taken from the font source is gone above, so its caches can go too (the next
+  // Init starts it again).
+  ReleaseFontSource();
 }
 
 bool UIFont::initialized() { return F().initialized; }
