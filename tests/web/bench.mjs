@@ -8,7 +8,9 @@
 //   node tests/web/bench.mjs [--www build-web/www] [--seconds 10]
 import path from 'node:path';
 
-import { findChromium, findWebBuild, launch, loadPlaywright, option, query, repo, serve, waitForScene } from './harness.mjs';
+import {
+  findChromium, findWebBuild, launch, loadPlaywright, loopbackOnly, option, query, repo, serve, waitForScene,
+} from './harness.mjs';
 
 const www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
 const seconds = Number(option('--seconds', '10'));
@@ -23,6 +25,7 @@ const rows = [];
 try {
   for (const quality of [0, 5]) {
     const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await loopbackOnly(context);
     const page = await context.newPage();
     await page.goto(`${url}?scene=Level1&quality=${quality}`);
     const s = await waitForScene(page, 'Level1');

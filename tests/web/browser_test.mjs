@@ -13,8 +13,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  SKIP, Skip, findChromium, findWebBuild, launch, loadPlaywright, option, query, repo, serve, waitFor,
-  waitForScene,
+  SKIP, Skip, findChromium, findWebBuild, launch, loadPlaywright, loopbackOnly, option, query, repo, serve,
+  waitFor, waitForScene,
 } from './harness.mjs';
 
 const failures = [];
@@ -97,6 +97,7 @@ async function pictureStats(browser, png) {
 // mapping; like a real one, its sticks report a little noise at rest.
 async function keyboardMouseAndPad(browser, url) {
   const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1 });
+  await loopbackOnly(context);
   await context.addInitScript(() => {
     const pad = {
       id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
@@ -168,6 +169,7 @@ async function run() {
     const context = await browser.newContext({
       viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
     });
+    await loopbackOnly(context);
     const page = await context.newPage();
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
@@ -183,7 +185,9 @@ async function run() {
     });
     check(!!gl, 'the browser offers WebGL 2', gl || 'none');
     check(logs.some((l) => /Window: emscripten, OpenGL OpenGL ES 3\.0/.test(l)), 'the game runs on an OpenGL ES 3.0 (WebGL 2) context');
-    check(logs.some((l) => l.includes('UI font: /data/fonts/wqy-microhei.ttc')), 'the bundled UI font is used');
+    const font = await waitFor('the UI font', 15000, () => logs.some((l) => l.includes('UI font: /data/fonts/wqy-microhei.ttc')))
+      .catch(() => false);
+    check(font, 'the bundled UI font is used', logs.filter((l) => l.includes('UI font')).join(' | '));
     const loading = await page.evaluate(() => ({
       fill: document.getElementById('bar-fill').style.width,
       hidden: document.getElementById('loading').classList.contains('hidden'),
@@ -306,6 +310,22 @@ async function run() {
     await waitForScene(page, 'Menu');
     const kept = await query(page, 'sb_pref', 'browserTest');
     check(kept === mark, 'a stored preference outlives a page reload', `read back "${kept}"`);
+
+    // The menu's Website button opens its page in a new tab that cannot reach back into the game
+    // (the request itself is refused above: nothing leaves the machine).
+    await waitFrames(page, 3);  // the menu laid out and drawn
+    const website = (await query(page, 'sb_ui_targets')).widgets.find((w) => w.text === 'Website');
+    if (website) {
+      const [wx, wy, ww, wh] = website.rect;
+      const at = (await toCss(page))(wx + ww / 2, wy + wh / 2);
+      const popup = context.waitForEvent('page', { timeout: 15000 });
+      await page.touchscreen.tap(at.x, at.y);
+      const tab = await popup.catch(() => null);
+      const opener = tab ? await tab.evaluate(() => window.opener === null).catch(() => 'unknown') : 'no tab';
+      check(tab !== null && opener === true, 'Website opens a new tab without a way back to the game',
+            tab ? `${tab.url()}, opener cut: ${opener}` : 'no tab opened');
+      if (tab) await tab.close();
+    }
 
     await keyboardMouseAndPad(browser, url);
 

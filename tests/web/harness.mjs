@@ -96,6 +96,12 @@ export async function launch(playwright, executablePath, extraArgs = []) {
   });
 }
 
+// Nothing but the local server is reached: any other request of the context (a page the game
+// opens, say) is refused before it leaves the browser.
+export async function loopbackOnly(context) {
+  await context.route((url) => !['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname), (route) => route.abort());
+}
+
 // The game's exported queries, parsed.
 export async function query(page, fn, ...args) {
   const text = await page.evaluate(({ fn, args }) => {
