@@ -10,6 +10,7 @@ def mesh(name, kind, mat, pos, scale, rot=None, shadows=True):
     o = {"name": name, "layer": "Enemy", "transform": {"position": pos, "scale": scale},
          "components": [{"type": "MeshRenderer", "mesh": kind, "material": mat}]}
     if rot: o["transform"]["rotation"] = rot
+    if not shadows: o["components"][0]["castShadows"] = False
     return o
 
 def capsule_mesh(name, mat, centre, r, h):
@@ -53,17 +54,32 @@ def leg(side, sx):
                  kinematic=True)
     return thigh
 
-def arm(side, sx, body_mat, sword_arm, reacher):
+def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
     s = side
     fore_children = [capsule_mesh("Mesh", "materials/EnemyLimb.json", [0, -0.13, 0], 0.055, 0.3),
                      mesh("Hand", "cube", "materials/EnemyHead.json", [0, -0.29, 0], [0.09, 0.09, 0.09])]
     if sword_arm:
-        # The held sword rides in the hand as a kinematic body: it weighs nothing on the balance.
+        # The held sword is part of the forearm's body (no body of its own, so it weighs nothing on
+        # the balance): the swing's push on the forearm carries the blade, and its strikes reach
+        # the DamagePlayer on it.
         fore_children.append({"name": "Sword", "layer": "Enemy",
             "transform": {"position": [0, -0.29, 0.02], "rotation": [-30, 0, 0]},
-            "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
-                           {"type": "BoxCollider", "size": [0.05, 0.025, 0.8], "center": [0, 0, 0.5]}],
-            "children": [{"template": "templates/sword_model.json", "name": "Model"}]})
+            "components": [{"type": "BoxCollider", "size": [0.05, 0.025, 0.8], "center": [0, 0, 0.5]},
+                           {"type": "DamagePlayer", "damage": 40, "blood": "templates/fx/blood.json",
+                            "swordHit": "templates/fx/sword_hit.json",
+                            "swordTip": "Pelvis/Torso/" + s + "UpperArm/" + s + "Forearm/Sword/Tip",
+                            "enemyTorso": "Pelvis/Torso"}],
+            "children": [{"template": "templates/sword_model.json", "name": "Model"},
+                         {"name": "Tip", "transform": {"position": [0, 0, 0.9]}}]})
+    if bow_arm:
+        # The archer's bow in its left hand: a stave of three bars and a string, all visual.
+        fore_children.append({"name": "Bow", "transform": {"position": [0, -0.29, 0.02], "rotation": [80, 0, 0]},
+            "children": [
+                mesh("Grip", "cube", "materials/EnemyBow.json", [0, 0, 0], [0.05, 0.16, 0.05]),
+                mesh("Upper Limb", "cube", "materials/EnemyBow.json", [0, 0.3, -0.06], [0.04, 0.46, 0.04], [-16, 0, 0]),
+                mesh("Lower Limb", "cube", "materials/EnemyBow.json", [0, -0.3, -0.06], [0.04, 0.46, 0.04], [16, 0, 0]),
+                mesh("String", "cube", "materials/EnemyBowString.json", [0, 0, -0.15], [0.012, 1.04, 0.012],
+                     shadows=False)]})
     arm_reaches = reacher and sx > 0
     if arm_reaches:
         fore_children.append({"name": s + "HandTip", "layer": "Enemy", "transform": {"position": [0, -0.3, 0]},
@@ -82,6 +98,17 @@ def arm(side, sx, body_mat, sword_arm, reacher):
                  up_joint, kinematic=arm_reaches)
     return upper
 
+# The brain's level data. A grunt swings once the player is within SWING_RANGE of its pelvis and
+# then pulls its sword arm toward the player for HOLD_LENGTH seconds with HOLD_FORCE per metre; an
+# archer shoots within ARCHER_RANGE.
+SWING_RANGE = 5.5
+HOLD_FORCE = 20.0
+HOLD_LENGTH = 0.4
+ARCHER_RANGE = 40.0
+# The chase's push (RigidEnemy.moveSpeed, m/s^2 against the active drag of 5): about 1.4 m/s. A
+# harder push tips the body forward faster than its legs step under it.
+CHASE_PUSH = 4.0
+
 # Masses (kg). Most of the weight sits low in the pelvis: it keeps the upright couple between head
 # and torso well ahead of the body's tipping, and the recovery lift can raise the upper body.
 PELVIS_M = 5.0
@@ -92,7 +119,9 @@ ARM_FORE = 0.25
 # far toward the hanging left arm, under the whole body's: found by standing one still.
 PELVIS_X = -0.052
 
-def enemy(name, display, body_mat, reacher):
+def enemy(name, display, body_mat, kind):
+    reacher = kind == "reacher"
+    archer = kind == "archer"
     head = bone("Head", [0, 0.52, 0], None, 1.0,
                 [{"type": "SphereCollider", "radius": 0.14, "center": [0, 0.15, 0]}],
                 [mesh("Mesh", "sphere", "materials/EnemyHead.json", [0, 0.15, 0], [0.28, 0.28, 0.28]),
@@ -120,9 +149,13 @@ def enemy(name, display, body_mat, reacher):
                       mesh("Belt", "cube", "materials/EnemyLimb.json", [0, 0.03, 0], [0.46, 0.06, 0.27]),
                       {"name": "GrapplePoint", "tag": "GrapplePoint", "layer": "Enemy",
                        "transform": {"position": [0, 0.32, -0.14]}},
-                      head, arm("Left", -1, body_mat, False, False), arm("Right", 1, body_mat, not reacher, reacher)]
+                      head, arm("Left", -1, body_mat, False, False, archer),
+                      arm("Right", 1, body_mat, kind == "grunt", reacher)]
     if reacher:
         torso_children.append({"name": "RightElbowPole", "transform": {"position": [0.55, 0.1, -0.4]}})
+    if archer:
+        # Arrows leave from here, ahead of the chest and clear of the body's own colliders.
+        torso_children.append({"name": "ArrowSpawn", "transform": {"position": [-0.1, 0.36, 0.5]}})
     torso = bone("Torso", [0, 0.26, 0], None, TORSO_M,
                  [{"type": "BoxCollider", "size": [0.44, 0.46, 0.25], "center": [0, 0.25, 0]}],
                  torso_children,
@@ -145,19 +178,35 @@ def enemy(name, display, body_mat, reacher):
               "rightHand": "Pelvis/Torso/RightUpperArm/RightForearm"}
     if reacher:
         player["ikHand"] = "Pelvis/Torso/RightUpperArm/RightForearm/RightHandTip"
-    else:
+    elif kind == "grunt":
         player["sword"] = "templates/loose_sword.json"
         player["currentSword"] = "Pelvis/Torso/RightUpperArm/RightForearm/Sword"
+        player["damagePlayer"] = "Pelvis/Torso/RightUpperArm/RightForearm/Sword"
+    # The brain: chase to 4.3 m, face the player, swing (or shoot) within `distance`.
+    brain = {"type": "PlayerController", "rootRb": "Pelvis", "torsoRb": "Pelvis/Torso",
+             "armsRb": ["Pelvis/Torso/LeftUpperArm", "Pelvis/Torso/RightUpperArm"], "sfx": "Attack Sound"}
+    if kind == "grunt":
+        brain.update({"weapon": "Pelvis/Torso/RightUpperArm/RightForearm", "distance": SWING_RANGE,
+                      "attackHoldForce": HOLD_FORCE, "attackHoldLength": HOLD_LENGTH})
+    if archer:
+        brain.update({"archer": True, "distance": ARCHER_RANGE, "bow": "Pelvis/Torso/ArrowSpawn",
+                      "arrow": "templates/arrow.json"})
+    components = [
+        {"type": "RigidEnemy", "root": "Pelvis", "torso": "Pelvis/Torso", "head": "Pelvis/Torso/Head",
+         "moveSpeed": CHASE_PUSH},
+        {"type": "IkEnemy", "whatIsGround": ["Ground"], "heightAboveGround": 0,
+         "legs": ["Pelvis/LeftThigh/LeftShin/LeftFoot", "Pelvis/RightThigh/RightShin/RightFoot"],
+         "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": 0.9},
+        player, brain]
+    if archer: components.append({"type": "Archer"})
+    sound = {"name": "Attack Sound", "components": [
+        {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "minDistance": 3},
+        {"type": "RandomSfx", "sounds": ["Sounds/SwordSwing"], "minPitch": 0.85, "maxPitch": 1.15,
+         "dontPlayOnAwake": True}]}
     return {
         "name": name, "layer": "Enemy",
-        "components": [
-            {"type": "RigidEnemy", "root": "Pelvis", "torso": "Pelvis/Torso", "head": "Pelvis/Torso/Head"},
-            {"type": "IkEnemy", "whatIsGround": ["Ground"], "heightAboveGround": 0,
-             "legs": ["Pelvis/LeftThigh/LeftShin/LeftFoot", "Pelvis/RightThigh/RightShin/RightFoot"],
-             "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": 0.9},
-            player,
-            {"type": "TurnToPlayer"}],
-        "children": [pelvis, {"name": "Targets", "children": [
+        "components": components,
+        "children": [pelvis, sound, {"name": "Targets", "children": [
             {"name": "LeftFootTarget", "transform": {"position": [-0.11, 0, 0]}},
             {"name": "RightFootTarget", "transform": {"position": [0.11, 0, 0]}}]}]}
 
@@ -173,7 +222,8 @@ def pretty(x, ind=0):
     return s
 
 folder = sys.argv[1] if len(sys.argv) > 1 else "data/templates"
-for n, d, m, r, f in [("Enemy", "GRUNT", "materials/EnemyBody.json", False, "enemy.json"),
-                      ("Reacher", "REACHER", "materials/EnemyReacher.json", True, "enemy_reacher.json")]:
+for n, d, m, k, f in [("Enemy", "GRUNT", "materials/EnemyBody.json", "grunt", "enemy.json"),
+                      ("Reacher", "REACHER", "materials/EnemyReacher.json", "reacher", "enemy_reacher.json"),
+                      ("Archer", "ARCHER", "materials/EnemyArcher.json", "archer", "enemy_archer.json")]:
     with open(folder + "/" + f, "w") as out:
-        out.write(pretty(enemy(n, d, m, r)) + "\n")
+        out.write(pretty(enemy(n, d, m, k)) + "\n")

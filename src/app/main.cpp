@@ -265,6 +265,10 @@ int main(int argc, char** argv) {
         100);
   }
 
+  // The screen's size from the first frame on (a drawn frame sets it again from the window), so
+  // screens laid out before anything is drawn, and headless runs, see the shape asked for.
+  InputDevices::SetScreenSize(o.width, o.height);
+
   InputScript script;
   const bool hasScript = !o.inputFile.empty();
   if (hasScript && !script.LoadFile(o.inputFile, error)) {

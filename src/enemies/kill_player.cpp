@@ -1,5 +1,6 @@
 #include "enemies/kill_player.h"
 
+#include "enemies/player.h"
 #include "flow/game_manager.h"
 #include "flow/player_death.h"
 #include "platform/core/game_object.h"
@@ -18,10 +19,15 @@ void KillPlayer::OnTriggerEnter(engine::Collider* other) { Touched(other ? other
 void KillPlayer::Touched(engine::GameObject* other) {
   if (!other) return;
   if (GameManager* gm = GameManager::Instance.get(); gm && gm->isRewinding) return;
-  if (other->layer() != engine::LayerMask::NameToLayer("Player")) return;
   const engine::Vector3 at = other->transform()->position();
-  EndRunByPlayerDeath();
-  if (blood) engine::Instantiate(blood, at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+  if (other->layer() == engine::LayerMask::NameToLayer("Player")) {
+    EndRunByPlayerDeath();
+    if (blood) engine::Instantiate(blood, at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+  } else if (other->layer() == engine::LayerMask::NameToLayer("Enemy")) {
+    // Every part of a falling enemy touches the volume: only the first hit of a living one counts.
+    Player* enemy = dynamic_cast<Player*>(Damageable::OnRootOf(other));
+    if (enemy && enemy->hp > 0) enemy->Damage(kEnemyDamage, at);
+  }
 }
 
 SB_REGISTER_COMPONENT(KillPlayer, engine::Component) { SB_FIELD(blood); }

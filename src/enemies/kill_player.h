@@ -1,8 +1,8 @@
 #pragma once
 // Makes any collider or trigger volume deadly: the player touching it ends the run at once (the
-// level's one death path), with an optional effect where it touched. Levels put one under their
-// floor so a fall off the edge ends the run. Nothing happens while a rewind runs. (Enemies falling
-// in come with the enemy actor.)
+// level's one death path), with an optional effect where it touched; a living enemy touching it
+// takes 5000 damage (a dead one is left alone). Levels put one under their floor so a fall off the
+// edge ends the run. Nothing happens while a rewind runs.
 #include <memory>
 
 #include "platform/core/component.h"
@@ -18,6 +18,8 @@ class KillPlayer : public engine::Component {
  public:
   // Level data
   std::shared_ptr<engine::Template> blood;  // optional: created where the player touched
+
+  static constexpr int kEnemyDamage = 5000;
 
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnTriggerEnter(engine::Collider* other) override;

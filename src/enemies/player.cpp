@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "enemies/damage_player.h"
+#include "enemies/player_controller.h"
 #include "enemies/progressive_bar.h"
 #include "enemies/rigid_enemy.h"
 #include "flow/player_link.h"
@@ -27,6 +29,7 @@ engine::Rigidbody* BodyOf(engine::GameObject* go) { return go ? go->GetComponent
 
 void Player::Awake() {
   ikController_ = GetComponent<RigidEnemy>();
+  playerController_ = GetComponent<PlayerController>();
   if (RigidEnemy* body = ikController_.get()) {
     torso_ = body->torso;
     root_ = body->root;
@@ -58,7 +61,7 @@ void Player::Kill() {
   if (killed_) return;
   killed_ = true;
   if (RigidEnemy* body = ikController_.get()) body->UpdateState(EnemyState::dead);
-  if (engine::Component* hurt = damagePlayer.get()) engine::Destroy(hurt);
+  if (DamagePlayer* hurt = damagePlayer.get()) engine::Destroy(hurt);
   engine::Transform* torso = torso_.get();
   engine::Rigidbody* torsoRb = torso ? torso->GetComponent<engine::Rigidbody>() : nullptr;
 
@@ -102,6 +105,10 @@ void Player::Kill() {
 engine::Transform* Player::GetTorso() { return torso_.get(); }
 engine::Transform* Player::GetRoot() { return root_.get(); }
 engine::Rigidbody* Player::GetRb() { return rb_.get(); }
+engine::Transform* Player::GetTarget() {
+  PlayerController* brain = playerController_.get();
+  return brain ? brain->target.get() : nullptr;
+}
 
 SB_REGISTER_COMPONENT(Player, engine::Component) {
   SB_FIELD(bloodFx);
@@ -110,6 +117,7 @@ SB_REGISTER_COMPONENT(Player, engine::Component) {
   SB_FIELD(maxHp);
   SB_FIELD(healthBar);
   SB_FIELD(nameField);
+  SB_FIELD(damagePlayer);
   SB_FIELD(rightHand);
   SB_FIELD(rightShoulder);
   SB_FIELD(ikHand);

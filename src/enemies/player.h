@@ -21,6 +21,8 @@ class Transform;
 
 namespace game {
 
+class DamagePlayer;
+class PlayerController;
 class ProgressiveBar;
 class RigidEnemy;
 
@@ -33,9 +35,7 @@ class Player : public engine::Component, public Damageable {
   int maxHp = 0;                              // set to hp before the first frame
   engine::Ref<ProgressiveBar> healthBar;
   engine::Ref<engine::Text> nameField;
-  // The hurting component on the enemy's weapon, removed at death. Enemies' weapons do not hurt
-  // the player yet, so the template leaves it empty.
-  engine::Ref<engine::Component> damagePlayer;
+  engine::Ref<DamagePlayer> damagePlayer;        // the hurting component on the weapon, removed at death
   engine::Ref<engine::GameObject> rightHand;      // used by the death of an arm-reaching enemy
   engine::Ref<engine::GameObject> rightShoulder;
   engine::Ref<engine::FabrikSolver> ikHand;       // present when the right arm reaches for the player
@@ -51,11 +51,13 @@ class Player : public engine::Component, public Damageable {
   engine::Transform* GetTorso() override;
   engine::Transform* GetRoot();
   engine::Rigidbody* GetRb();
+  engine::Transform* GetTarget();
 
   bool killed() const { return killed_; }
 
  private:
   engine::Ref<RigidEnemy> ikController_;
+  engine::Ref<PlayerController> playerController_;
   // Bones kept from creation: the corpse's torso still takes knock-back once the balance is gone.
   engine::Ref<engine::Transform> torso_;
   engine::Ref<engine::Transform> root_;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "enemies/destroy_object.h"
 #include "enemies/ik_enemy.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -330,9 +331,7 @@ void RigidEnemy::KillRigidEnemy() {
     go->tag = "Dead";
   }
   if (ik) ik->CollectGarbage();
-  // The corpse goes 10 s later. (The level's DestroyObject, which does the same, lives in a folder
-  // above this one.)
-  engine::Destroy(gameObject(), 10.0f);
+  gameObject()->AddComponent<DestroyObject>()->time = 10.0f;  // the corpse goes 10 s later
   if (ik) engine::Destroy(ik.get());
   engine::Destroy(this);
 }

@@ -21,6 +21,10 @@ struct PlayerLink {
   static inline engine::Hook<void()> pickupSword;
   // Hurts the player (PlayerStatus.Damage); bound by the player's health.
   static inline engine::Hook<void(int)> damage;
+  // The look-sensitivity multiplier (PlayerInput.UpdateSensitivity); bound by the player's input.
+  static inline engine::Hook<void(float)> setSensitivity;
+  // The field of view of the camera rig's main camera (MoveCamera.UpdateFov); bound by the rig.
+  static inline engine::Hook<void(float)> setFov;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "flow/ui_manager.h"
 
 #include "flow/game_manager.h"
+#include "flow/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -10,10 +11,15 @@
 
 namespace game {
 
-void UIManager::Awake() { Instance = this; }
+void UIManager::Awake() {
+  Instance = this;
+  Settings::closedFrame = -1;  // a new level: no screen closed in it yet
+}
 
 void UIManager::Update() {
-  if (engine::Input::GetButtonDown("Cancel")) TogglePause();
+  // An open settings screen takes "Cancel" itself (it goes back to the pause menu).
+  if (engine::Input::GetButtonDown("Cancel") && !Settings::Open && Settings::closedFrame != engine::Time::frameCount)
+    TogglePause();
 }
 
 void UIManager::TogglePause() {

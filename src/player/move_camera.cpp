@@ -1,9 +1,10 @@
 #include "player/move_camera.h"
 
+#include "flow/game_state.h"
+#include "flow/player_link.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
-#include "player/late_bound.h"
 #include "player/player_input.h"
 #include "player/player_movement.h"
 
@@ -18,10 +19,15 @@ Vector3 ClampVector(const Vector3& v, float lo, float hi) {
 }
 }  // namespace
 
+void MoveCamera::Awake() {
+  // The settings reach the field of view through this hook (the settings sit below the player).
+  PlayerLink::setFov.Bind(this, [this](float f) { UpdateFov(f); });
+}
+
 void MoveCamera::Start() {
   Instance = this;
   // The settings holder pushes listener volume, look sensitivity and field of view.
-  CallOnFirstOfType("GameState", "ApplySettings");
+  if (GameState* settings = GameState::Instance.get()) settings->ApplySettings();
 }
 
 void MoveCamera::BobOnce(const Vector3& bobDirection) {

@@ -35,6 +35,7 @@ class MoveCamera : public engine::Component {
   static constexpr float bobSpeed = 15.0f;
   static constexpr float bobMultiplier = 1.0f;
 
+  void Awake() override;
   void Start() override;
   void LateUpdate() override;
 

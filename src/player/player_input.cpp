@@ -2,13 +2,14 @@
 
 #include <sstream>
 
+#include "flow/debug1.h"
 #include "flow/game_manager.h"
+#include "flow/player_link.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
-#include "player/late_bound.h"
 #include "player/move_camera.h"
 #include "player/player_actions.h"
 #include "player/player_movement.h"
@@ -19,6 +20,14 @@ using engine::Input;
 
 void PlayerInput::Awake() {
   Instance = this;
+  // The settings reach the look sensitivity through this hook (the settings sit below the player).
+  PlayerLink::setSensitivity.Bind(this, [this](float s) { UpdateSensitivity(s); });
+  // The console's open field holds the controls still.
+  if (!consoleOpen)
+    consoleOpen = [] {
+      const Debug1* console = Debug1::Instance.get();
+      return console && console->IsConsoleOpen();
+    };
   playerMovement_ = GetComponent<PlayerMovement>();
   if (PlayerMovement* body = playerMovement_.get()) {
     playerCam_ = body->playerCam;

@@ -6,6 +6,7 @@
 #include "../platform/audio/audio_test_util.h"
 #include "../player/player_fixture.h"
 #include "audio/music.h"
+#include "flow/game_state.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/game_object.h"
@@ -54,6 +55,11 @@ TEST_F(MusicHeardTest, TheMusicOpensUpWhileThePlayerRunsFastAndMufflesAgainAfter
   player->transform()->Find("Wind")->gameObject()->GetComponent<engine::AudioSource>()->mute = true;
   body()->footstepFx = nullptr;
   ASSERT_NE(Music::Instance.get(), nullptr);
+  // The player's sound and music volume at full (a fresh save has 0.5 and 0.2), so the recording's
+  // own noise floor stays far below even the muffled music.
+  ASSERT_NE(GameState::Instance.get(), nullptr);
+  GameState::Instance->SetVolume(1.0f);
+  GameState::Instance->SetMusic(1.0f);
 
   // Standing for 1 s, running for 1.6 s, then standing again. The cutoff follows the speed through
   // two easings (rates 5 and 2): open within about a second, back near 440 Hz some 3 s after.

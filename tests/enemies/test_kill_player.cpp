@@ -4,6 +4,8 @@
 
 #include "../player/player_fixture.h"
 #include "enemies/kill_player.h"
+#include "enemies/player.h"
+#include "platform/data/scene_loader.h"
 #include "flow/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/data/assets.h"
@@ -78,6 +80,41 @@ TEST_F(KillPlayerTest, OtherThingsFallingInChangeNothing) {
   EXPECT_FALSE(gm->playerDead);
   EXPECT_TRUE(gm->playing);
   EXPECT_EQ(GameObject::Find("Blood"), nullptr);
+}
+
+TEST_F(KillPlayerTest, AFallingEnemyTakesFiveThousandOnceUnlessARewindRuns) {
+  struct Case {
+    const char* what;
+    bool rewinding;
+  } cases[] = {{"a plain fall", false}, {"a fall during a rewind", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World::Get().ResetToEmptyScene();
+    BuildPit();
+    body()->transform()->SetPosition({30, 5, 30});  // the player stands aside
+    rb()->useGravity = false;
+    gm->isRewinding = c.rewinding;
+    nlohmann::json grunt = {{"template", "templates/enemy.json"}, {"name", "E"}, {"transform", {{"position", {0, -3, 0}}}}};
+    std::string error;
+    ASSERT_TRUE(engine::SceneLoader::LoadSceneText(nlohmann::json({{"objects", {grunt}}}).dump(), "grunt",
+                                                   *engine::World::Get().activeScene(), error))
+        << error;
+    Player* enemy = GameObject::Find("E")->GetComponent<Player>();
+    int bursts = 0;
+    for (int i = 0; i < 100; ++i) {
+      Frames(1);
+      for (GameObject* go : engine::World::Get().activeScene()->rootObjects())
+        if (go->name == "BloodFx" && !go->IsDestroyPending()) {
+          ++bursts;
+          engine::Destroy(go);
+        }
+    }
+    EXPECT_LT(enemy->GetRoot()->position().y, -8.0f) << "it fell through the volume";
+    EXPECT_EQ(enemy->hp, c.rewinding ? 100 : 0);
+    EXPECT_EQ(enemy->killed(), !c.rewinding);
+    EXPECT_EQ(bursts, c.rewinding ? 0 : 1) << "one hit, however many of its parts touch the volume";
+    EXPECT_FALSE(gm->playerDead);
+  }
 }
 
 }  // namespace

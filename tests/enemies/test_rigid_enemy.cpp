@@ -161,7 +161,8 @@ TEST_F(RigidEnemyTest, GetUpWaitsForGroundNearTheRootAndRetriesEveryRecoverTime)
 
 TEST_F(RigidEnemyTest, ItTurnsToFaceThePlayerWhileStanding) {
   engine::GameObject* player = engine::GameObject::Create("PlayerBody");
-  player->transform()->SetPosition(Vector3(-6, 1, -6));  // behind-left: 225 degrees
+  // Behind-left (225 degrees), far enough that the chase leaves it out of swinging range.
+  player->transform()->SetPosition(Vector3(-14, 1, -14));
   PlayerLink::body = player->transform();
   Stand();
   Seconds(4.0f);
@@ -182,8 +183,9 @@ TEST_F(RigidEnemyTest, KilledWhileConcussedItNeverGetsUp) {
   engine::Transform* root = body->root.get();
   Frames(1);
   EXPECT_EQ(Find("E")->GetComponent<RigidEnemy>(), nullptr) << "the balance is gone";
+  Seconds(1.0f);  // it finishes falling
   float highest = 0.0f;
-  for (int i = 0; i < 450; ++i) {  // 9 s
+  for (int i = 0; i < 400; ++i) {  // 8 s
     Frames(1);
     highest = std::max(highest, root->position().y);
   }

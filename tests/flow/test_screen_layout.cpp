@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "flow/game_manager.h"
+#include "flow/game_state.h"
+#include "flow/settings.h"
 #include "flow/main_text.h"
 #include "flow/player_link.h"
 #include "flow_fixture.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_table.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
@@ -76,15 +79,16 @@ class ScreenLayoutTest : public FlowTest {
         }
         auto* t = dynamic_cast<engine::Text*>(w);
         if (!t || t->text.empty() || t->fontSize <= 0.0f || t->color.w <= 0.0f) continue;
-        engine::UIFont::Request(t->text);
+        const std::string shown = t->VisibleText();  // in the language shown
+        engine::UIFont::Request(shown);
         engine::UIFont::RebuildIfNeeded();
         const UIRect r = t->rect();
-        const engine::Vector2 size = measure.MeasureText(t->text, t->style(), t->wrap ? r.width : 0.0f);
-        EXPECT_LE(size.x, r.width + 0.5f) << Name(t) << " \"" << t->text << "\" is wider than its box";
-        EXPECT_LE(size.y, r.height + 0.5f) << Name(t) << " \"" << t->text << "\" is taller than its box";
+        const engine::Vector2 size = measure.MeasureText(shown, t->style(), t->wrap ? r.width : 0.0f);
+        EXPECT_LE(size.x, r.width + 0.5f) << Name(t) << " \"" << shown << "\" is wider than its box";
+        EXPECT_LE(size.y, r.height + 0.5f) << Name(t) << " \"" << shown << "\" is taller than its box";
         const int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
         const UIRect drawn{r.x + (r.width - size.x) * 0.5f * col, r.y + (r.height - size.y) * 0.5f * row, size.x, size.y};
-        texts.push_back({Name(t) + " \"" + t->text + "\"", ToPixels(drawn, scale)});
+        texts.push_back({Name(t) + " \"" + shown + "\"", ToPixels(drawn, scale)});
       }
     }
     ASSERT_FALSE(texts.empty()) << "nothing on screen to check";
@@ -127,7 +131,7 @@ TEST_F(ScreenLayoutTest, TheMenuAndItsLevelList) {
 }
 
 TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
-  for (const char* level : {"Level0", "Level1", "Level3"}) {
+  for (const char* level : {"Level0", "Level1", "Level2", "Level3", "Level4", "Level5"}) {
     ASSERT_TRUE(Load(level));
     engine::InputDevices::forceTouchControls = true;
     Frames(2);
@@ -144,6 +148,40 @@ TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
   }
 }
 
+// Every page of the settings screen, from the menu and from a level's pause menu. The screen lays
+// its rows out for the screen's shape each frame, so each size gets a frame before the check.
+TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
+  for (const char* scene : {"Menu", "Level0"}) {
+    ASSERT_TRUE(Load(scene));
+    Frames(1);
+    const std::string path = std::string(scene) == "Menu" ? "Canvas/Settings Screen" : "Level Flow/Canvas/Settings Screen";
+    engine::GameObject* screen = Find(path);
+    ASSERT_NE(screen, nullptr);
+    auto* settings = screen->GetComponent<Settings>();
+    settings->OpenScreen();
+    Frames(1);
+    for (int page = 0; page < 3; ++page) {
+      settings->ShowPage(page);
+      for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}}) {
+        SCOPED_TRACE(std::string(scene) + " settings page " + std::to_string(page) + " at " + std::to_string(w) + "x" +
+                     std::to_string(h));
+        engine::InputDevices::SetScreenSize(w, h);
+        Frames(1);
+        CheckScreen(true);
+        // Every widget of the page is inside the screen.
+        for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
+          for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+            const UIRect r = widget->rect(), c = canvas->rect();
+            EXPECT_GE(r.x, c.x - 0.5f) << Name(widget);
+            EXPECT_GE(r.y, c.y - 0.5f) << Name(widget);
+            EXPECT_LE(r.x + r.width, c.x + c.width + 0.5f) << Name(widget);
+            EXPECT_LE(r.y + r.height, c.y + c.height + 0.5f) << Name(widget);
+          }
+      }
+    }
+  }
+}
+
 // A pickup taken: the power's name pops up while the rewind symbol shows, over the controls.
 TEST_F(ScreenLayoutTest, ThePowersNameAndTheRewindSymbolDuringARewind) {
   ASSERT_TRUE(Load("Level0"));
@@ -156,6 +194,36 @@ TEST_F(ScreenLayoutTest, ThePowersNameAndTheRewindSymbolDuringARewind) {
   ASSERT_TRUE(Find("Level Flow/Canvas/Rewind Symbol")->activeSelf());
   CheckAtEverySize("Level0 rewind", TimerInsideTheSafeArea);
   engine::InputDevices::forceTouchControls = false;
+}
+
+// The same screens in English: translated texts still fit their boxes and keep clear of each other.
+TEST_F(ScreenLayoutTest, InEnglishTooTheMenuHudScreensAndPowersName) {
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  GameState::Instance->SetLanguage("english");
+  ASSERT_TRUE(engine::TextTable::active());
+  CheckAtEverySize("menu in English");
+  for (const char* level : {"Level0", "Level1", "Level2", "Level3", "Level6"}) {
+    ASSERT_TRUE(Load(level));
+    engine::InputDevices::forceTouchControls = true;
+    Frames(2);
+    CheckAtEverySize(std::string(level) + " HUD in English", TimerInsideTheSafeArea);
+    engine::InputDevices::forceTouchControls = false;
+    for (const char* screen : {"Pause Menu", "Death Screen", "Win Screen"}) {
+      engine::GameObject* s = Find(std::string("Level Flow/Canvas/") + screen);
+      s->SetActive(true);
+      Frames(1);
+      CheckAtEverySize(std::string(level) + " " + screen + " in English");
+      s->SetActive(false);
+    }
+  }
+  ASSERT_TRUE(Load("Level0"));
+  Frames(2);
+  for (const char* power : {"二段跳", "倒带", "剑", "枪"}) {
+    MainText::Instance->PutText(power);
+    Frames(30);  // grown in
+    CheckAtEverySize(std::string(power) + " in English");
+  }
 }
 
 }  // namespace

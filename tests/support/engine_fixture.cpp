@@ -18,6 +18,12 @@
 #include "platform/render/post_process_profile.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/input/input_bindings.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/touch_controls.h"
+#include "platform/render/post_process_profile.h"
+#include "platform/render/quality_settings.h"
+#include "platform/ui/text_table.h"
 
 namespace sbtest {
 
@@ -45,9 +51,20 @@ void ResetEngine() {
   engine::Random::InitState(1);
   engine::AudioSystem::Get().SelectBackend(engine::AudioBackend::Device);
   engine::AudioListener::volume = 1.0f;
+  engine::AudioListener::mute = false;
   engine::Physics::SetGravity(engine::Vector3(0.0f, -9.81f, 0.0f));
   engine::Physics::queriesHitTriggers = false;
   engine::CameraShaker::globalScale = 1.0f;
+  // The player's settings that live in the engine: rebinding, touch options, language, quality
+  // preset and the profiles' effect switches.
+  engine::InputBindings::Clear();
+  engine::InputDevices::RefreshBindings();
+  engine::InputDevices::previewTouchControls = false;
+  engine::InputDevices::touchControls().SetPlayerSize(1.0f);
+  engine::InputDevices::touchControls().SetPlayerOpacity(-1.0f);
+  engine::TextTable::Clear();
+  engine::QualitySettings::SetQualityLevel(engine::QualitySettings::kMaxLevel);
+  engine::PostProcessProfile::ResetAll();
   engine::World::Get().ResetToEmptyScene();
   // Profiles are shared for the whole run: the rewind effect and the player's health steer them.
   engine::PostProcessProfile::ResetAll();

@@ -9,6 +9,8 @@ class AudioListener : public Component {
  public:
   // Master volume 0..1 of everything heard.
   static inline float volume = 1.0f;
+  // Silences everything heard while true, whatever `volume` says (the player's mute setting).
+  static inline bool mute = false;
   // Pauses every playing source while true; they go on where they were when it is cleared.
   static inline bool pause = false;
 

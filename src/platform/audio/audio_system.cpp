@@ -82,7 +82,7 @@ bool AudioSystem::EnsureDevice() {
 
 void AudioSystem::ApplyListenerVolume() {
   if (!context_) return;
-  float vol = std::clamp(AudioListener::volume, 0.0f, 1.0f);
+  float vol = AudioListener::mute ? 0.0f : std::clamp(AudioListener::volume, 0.0f, 1.0f);
   if (vol != appliedVolume_) {
     alListenerf(AL_GAIN, vol);
     appliedVolume_ = vol;

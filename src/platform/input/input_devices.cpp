@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/input/cursor.h"
 #include "platform/input/gamepads.h"
+#include "platform/input/input_bindings.h"
 #include "platform/input/input.h"
 #include "platform/input/keyboard_mouse.h"
 #include "platform/input/touch_controls.h"
@@ -22,6 +23,7 @@ namespace {
 enum class Owner { None, UI, Controls };
 
 struct Devices {
+  InputMap base;  // as given (the file's map); `map` is it with the player's rebinding laid over
   InputMap map;
   KeyboardMouse keyboard{&map};
   Gamepads gamepads{&map};
@@ -97,6 +99,7 @@ std::optional<NavInput> PadNav(const std::string& button) {
 
 void Key(const std::string& key, bool down, bool repeat) {
   Devices& d = Dev();
+  if (down && !repeat && InputBindings::OfferKey(key)) return;  // the controls screen took it
   if (down) {
     if (d.touchUsed && !repeat) d.touchUsed = false;  // back on the keyboard: hide the touch controls
     if (key == "Backspace" && UISystem::KeyDown(UISystem::Key::Backspace)) return;
@@ -125,6 +128,7 @@ void MouseMotion(float dx, float dy) {
 
 void PadButton(int pad, const std::string& button, bool down) {
   Devices& d = Dev();
+  if (down && InputBindings::OfferPadButton(button)) return;  // the controls screen took it
   if (down)
     if (const std::optional<NavInput> nav = PadNav(button); nav && UISystem::Navigate(*nav)) return;
   d.gamepads.Button(pad, button, down);
@@ -133,6 +137,7 @@ void PadButton(int pad, const std::string& button, bool down) {
 void MouseButton(const std::string& button, bool down, Vector2 pos) {
   Devices& d = Dev();
   Input::mousePosition = pos;
+  if (down && InputBindings::OfferKey("Mouse " + button)) return;  // the controls screen took it
   if (down) {
     if (button == "Left" && UISystem::PointerDown(UISystem::kMousePointer, pos)) {
       d.mouseOnUI = true;
@@ -210,6 +215,7 @@ bool InputDevices::Init(std::string* error) {
   Devices& d = Dev();
   InputMap loaded;
   std::string err;
+  InputBindings::LoadStored();
   if (InputMap::Load("input.json", loaded, err)) {
     SetMap(loaded);
   } else {
@@ -219,7 +225,7 @@ bool InputDevices::Init(std::string* error) {
   }
   if (!d.overlay)
     d.overlay = UISystem::AddOverlay([](UIPainter& p) {
-      if (touchControlsShown()) Dev().touch.Draw(p);
+      if (touchControlsShown() || previewTouchControls) Dev().touch.Draw(p);
     });
   // What the game showed or hid belongs to its scene.
   static bool resetOnSceneChange = false;
@@ -241,6 +247,7 @@ void InputDevices::Shutdown() {
   d.keyboard.ReleaseAll();
   d.touch.ReleaseAll();
   D().reset();
+  InputBindings::Clear();
 }
 
 void InputDevices::OpenGamepads() {
@@ -255,7 +262,17 @@ void InputDevices::SetMap(const InputMap& map) {
   Devices& d = Dev();
   d.keyboard.ReleaseAll();
   d.touch.ReleaseAll();
-  d.map = map;
+  d.base = map;
+  d.map = InputBindings::Apply(map, InputBindings::current());
+  d.touch.SetLayout(&d.map.touch);
+}
+
+const InputMap& InputDevices::baseMap() { return Dev().base; }
+
+void InputDevices::RefreshBindings() {
+  Devices& d = Dev();
+  d.keyboard.ReleaseAll();
+  d.map = InputBindings::Apply(d.base, InputBindings::current());
   d.touch.SetLayout(&d.map.touch);
 }
 

@@ -23,7 +23,12 @@ class InputDevices {
   // Starts SDL's game-controller subsystem (windowed runs); pads then arrive as hot-plug events.
   static void OpenGamepads();
   static const InputMap& map();
+  // Takes `map` as the file's controls; the player's rebinding (InputBindings) is laid over it.
   static void SetMap(const InputMap& map);
+  // The map as given, without the rebinding.
+  static const InputMap& baseMap();
+  // Lays the current rebinding over the map again (InputBindings calls this after a change).
+  static void RefreshBindings();
 
   // One SDL event (an SDL_Event*, passed opaquely so no SDL type leaks out). True when it was input.
   static bool HandleEvent(const void* sdlEvent);
@@ -36,6 +41,9 @@ class InputDevices {
   // On-screen controls: shown once a touch arrives or when forced (--touch), and hidden while a
   // screen with interactive widgets (menu, pause, console) is up.
   static inline bool forceTouchControls = false;
+  // Draws the on-screen controls over everything, taking no touches (the settings screen's touch
+  // page shows the size and opacity being chosen).
+  static inline bool previewTouchControls = false;
   static bool touchControlsShown();
   static bool touchUsed();
   // Shows or hides the on-screen button with this id (data/input.json) whatever its data says, for

@@ -3,6 +3,7 @@
 // gamepad buttons/axes give which named buttons and axes, and the layout of the on-screen
 // touch controls.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct InputMap {
   std::map<std::string, std::vector<std::string>> keyButtons;         // key name -> buttons
   std::map<std::string, std::vector<AxisContribution>> keyAxes;       // key name -> axis values
   bool reportKeyNames = true;                                         // keys also report their own name
+  std::set<std::string> silentKeys;  // keys that do not report their own name (a rebound "F")
   std::map<std::string, std::vector<std::string>> mouseButtons;       // "Left", "Right", "Middle"
   float mouseLookScale = 0.1f;                                        // "Mouse X/Y" per pixel of motion
   bool invertMouseY = false;

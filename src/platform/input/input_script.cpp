@@ -49,6 +49,42 @@ bool ParseNumber(const std::string& s, double& v) {
   return end && *end == '\0' && errno == 0 && std::isfinite(v);
 }
 
+// The quoted text of a `text` line, from `from` on: "..." with \" \\ \t and \n escapes, then
+// nothing but spaces or a comment.
+bool QuotedText(const std::string& line, size_t from, std::string& out, std::string& error) {
+  size_t i = line.find_first_not_of(" \t", from);
+  if (i == std::string::npos || line[i] != '"') {
+    error = "expected: <seconds> text \"characters\"";
+    return false;
+  }
+  out.clear();
+  for (++i; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      const size_t rest = line.find_first_not_of(" \t", i + 1);
+      if (rest != std::string::npos && line[rest] != '#') {
+        error = "unexpected words after the quoted text";
+        return false;
+      }
+      return true;
+    }
+    if (c == '\\') {
+      if (++i >= line.size()) break;
+      switch (line[i]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        default: error = std::string("unknown escape \\") + line[i] + " (use \\\" \\\\ \\t or \\n)"; return false;
+      }
+      continue;
+    }
+    out += c;
+  }
+  error = "unterminated quoted text";
+  return false;
+}
+
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, const std::string& label, std::string& error) {
@@ -66,12 +102,29 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     ++lineNo;
     std::vector<std::string> words;
     std::string why;
+    {
+      // A text line is read on its own: its quoted characters may hold anything.
+      std::istringstream head(line);
+      std::string timeWord, verbWord;
+      head >> timeWord >> verbWord;
+      if (verbWord == "text" && !timeWord.empty() && timeWord[0] != '#') {
+        Event e;
+        e.line = lineNo;
+        if (!ParseNumber(timeWord, e.time) || e.time < 0)
+          return fail("expected a time in seconds, got \"" + timeWord + "\"");
+        const size_t at = line.find("text", line.find(timeWord) + timeWord.size());
+        if (!QuotedText(line, at + 4, e.name, why)) return fail(why);
+        e.kind = Event::Kind::Text;
+        events_.push_back(e);
+        continue;
+      }
+    }
     if (!Tokenize(line, words, why)) return fail(why);
     if (words.empty()) continue;
     Event e;
     e.line = lineNo;
     if (!ParseNumber(words[0], e.time) || e.time < 0) return fail("expected a time in seconds, got \"" + words[0] + "\"");
-    if (words.size() < 2) return fail("expected axis, down, up, key or pad after the time");
+    if (words.size() < 2) return fail("expected axis, down, up, key, pad or text after the time");
     const std::string& verb = words[1];
     if (verb == "axis") {
       if (words.size() != 4) return fail("expected: <seconds> axis <name> <value>");
@@ -90,7 +143,7 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
       e.kind = verb == "key" ? (down ? Event::Kind::KeyDown : Event::Kind::KeyUp)
                              : (down ? Event::Kind::PadDown : Event::Kind::PadUp);
     } else {
-      return fail("unknown event \"" + verb + "\" (expected axis, down, up, key or pad)");
+      return fail("unknown event \"" + verb + "\" (expected axis, down, up, key, pad or text)");
     }
     e.name = words[2];
     if (e.name.empty()) return fail("empty name");
@@ -137,6 +190,7 @@ void InputScript::ApplyUntil(double now) {
         InputDevices::InjectGamepadButton(0, e.name, true);
         break;
       case Event::Kind::PadUp: InputDevices::InjectGamepadButton(0, e.name, false); break;
+      case Event::Kind::Text: InputDevices::InjectText(e.name); break;
     }
   }
 }

@@ -6,6 +6,8 @@
 //   <seconds> key <name> down|up    a keyboard key by SDL scancode name, through the devices as a
 //                                   real key is (menus take arrows, Return and Space)
 //   <seconds> pad <name> down|up    a button of gamepad 0 by SDL name ("a", "dpdown"), likewise
+//   <seconds> text "<characters>"   typed text, as the platform's text input delivers it (into
+//                                   the focused input field); \" \\ \t \n escape inside the quotes
 // Names with spaces are written in double quotes ("Mouse X").
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ class InputScript {
  public:
   struct Event {
     double time = 0.0;
-    enum class Kind { Axis, Down, Up, KeyDown, KeyUp, PadDown, PadUp } kind = Kind::Down;
+    enum class Kind { Axis, Down, Up, KeyDown, KeyUp, PadDown, PadUp, Text } kind = Kind::Down;
     std::string name;
     float value = 0.0f;
     int line = 0;

@@ -15,7 +15,7 @@ void KeyboardMouse::Refresh(const std::string& button) {
   for (const std::string& k : keys_) {
     auto it = map_->keyButtons.find(k);
     if (it != map_->keyButtons.end() && std::count(it->second.begin(), it->second.end(), button)) held = true;
-    if (map_->reportKeyNames && k == button) held = true;
+    if (map_->reportKeyNames && k == button && !map_->silentKeys.count(k)) held = true;
   }
   for (const std::string& b : mouse_) {
     auto it = map_->mouseButtons.find(b);

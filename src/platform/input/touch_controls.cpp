@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/input/on_screen_control.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text_table.h"
 #include "platform/ui/ui_painter.h"
 
 namespace engine {
@@ -84,11 +85,15 @@ Vector2 TouchControls::RestAt(float k) const {
   return Clamped(Vector2(s.x, s.y + s.height) + rest * k, layout_->stickRadius * k, s);
 }
 
+void TouchControls::SetPlayerSize(float size) { size_ = std::clamp(size, kMinSize, kMaxSize); }
+void TouchControls::SetPlayerOpacity(float opacity) { opacity_ = opacity < 0.0f ? -1.0f : std::clamp(opacity, kMinOpacity, 1.0f); }
+float TouchControls::opacity() const { return opacity_ >= 0.0f ? opacity_ : layout_->opacity; }
+
 float TouchControls::fit() const {
-  // The largest size, in steps of 5 %, at which no two controls (every button, shown or not, so
+  // The largest size, up to the player's size setting, in steps of 5 %, at which no two controls (every button, shown or not, so
   // showing one later moves nothing, and the resting stick) come within kGap of each other.
   const auto& buttons = layout_->buttons;
-  for (float k = 1.0f; k > kMinFit; k -= 0.05f) {
+  for (float k = size_; k > kMinFit; k -= 0.05f) {
     std::vector<std::pair<Vector2, float>> circles{{RestAt(k), layout_->stickRadius * k}};
     for (const auto& b : buttons) circles.push_back({CentreAt(b, k), b.radius * k});
     bool clear = true;
@@ -215,7 +220,7 @@ void TouchControls::Update() {
 
 void TouchControls::Draw(UIPainter& pixelPainter) const {
   UIPainter p = pixelPainter.Scaled(scale());
-  const float a = std::clamp(layout_->opacity, 0.0f, 1.0f);
+  const float a = std::clamp(opacity_ >= 0.0f ? opacity_ : layout_->opacity, 0.0f, 1.0f);
   // Move stick: ring and knob.
   const Vector2 c = StickCentre();
   const float r = stickRadius();
@@ -237,7 +242,7 @@ void TouchControls::Draw(UIPainter& pixelPainter) const {
       st.richText = false;
       st.wrap = false;
       st.color = down ? Vector4(0.05f, 0.05f, 0.05f, a * 1.6f) : Vector4(1.0f, 1.0f, 1.0f, std::min(1.0f, a * 1.8f));
-      p.DrawText(UIRect{bc.x - br, bc.y - br, br * 2, br * 2}, b.label, st);
+      p.DrawText(UIRect{bc.x - br, bc.y - br, br * 2, br * 2}, TextTable::Translate(b.label), st);
     }
   }
 }

@@ -41,8 +41,18 @@ class TouchControls {
   float scale() const;
   UIRect safeArea() const;
   bool portrait() const;
-  // The common size factor of every control (1, or less where the screen is too narrow).
+  // The common size factor of every control: the player's size setting, or less where the screen
+  // is too narrow for it.
   float fit() const;
+  // The player's touch options: a size factor for every control (kMinSize .. kMaxSize, 1 = the
+  // layout's own) and their opacity (kMinOpacity .. 1; negative: the layout's own).
+  static constexpr float kMinSize = 0.7f;
+  static constexpr float kMaxSize = 1.4f;
+  static constexpr float kMinOpacity = 0.15f;
+  void SetPlayerSize(float size);
+  void SetPlayerOpacity(float opacity);
+  float playerSize() const { return size_; }
+  float opacity() const;
   Vector2 ButtonCentre(const TouchButtonLayout& b) const;
   float ButtonRadius(const TouchButtonLayout& b) const { return b.radius * fit(); }
   const TouchButtonLayout* FindButton(const std::string& id) const;
@@ -67,6 +77,8 @@ class TouchControls {
   void ReleaseButton(const std::string& input);
 
   const TouchLayout* layout_;
+  float size_ = 1.0f;
+  float opacity_ = -1.0f;
   Vector2 screen_{0.0f, 0.0f};
   float platformInset_[4] = {0, 0, 0, 0};
   std::map<long, Finger> fingers_;

@@ -6,6 +6,7 @@
 #include "platform/data/registry.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/text_table.h"
 
 namespace engine {
 namespace {
@@ -92,7 +93,7 @@ void InputField::Draw(UIPainter& painter, const UIRect& r) {
   shown.width = std::max(inner.width, size.x);
   if (text.empty() && !placeholder.empty() && !isFocused()) {
     style.color = placeholderColor * tint;
-    painter.DrawText(inner, placeholder, style);
+    painter.DrawText(inner, TextTable::Translate(placeholder), style);
   } else {
     style.color = textColor * tint;
     painter.DrawText(shown, text, style);

@@ -57,6 +57,10 @@ SB_REGISTER_COMPONENT(Selectable, engine::UIComponent) {
   SB_FIELD(highlightEmphasis);
   SB_FIELD(pressedEmphasis);
   SB_FIELD(focusColor);
+  SB_FIELD(navUp);
+  SB_FIELD(navDown);
+  SB_FIELD(navLeft);
+  SB_FIELD(navRight);
   SB_METHOD(Select);
 }
 

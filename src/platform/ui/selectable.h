@@ -21,6 +21,9 @@ class Selectable : public UIComponent {
   float highlightEmphasis = 0.3f;  // hovered or focused
   float pressedEmphasis = 0.5f;
   Vector4 focusColor{1.0f, 0.8f, 0.2f, 1.0f};  // the focus ring
+  // Explicit neighbours for keyboard and pad moves (a row of tabs): when set and up on the same
+  // screen, a move that way goes there instead of to the nearest widget by position.
+  Ref<Selectable> navUp, navDown, navLeft, navRight;
 
   bool Interactive() const override { return interactable; }
   bool pressed() const { return pressCount_ > 0; }

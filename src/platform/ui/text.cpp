@@ -2,6 +2,7 @@
 
 #include "platform/data/json.h"
 #include "platform/data/registry.h"
+#include "platform/ui/text_table.h"
 
 namespace engine {
 
@@ -16,7 +17,19 @@ TextStyle Text::style() const {
   return s;
 }
 
-void Text::Draw(UIPainter& painter, const UIRect& r) { painter.DrawText(r, text, style()); }
+std::string Text::VisibleText() const {
+  std::string shown = TextTable::Translate(text);
+  if (maxVisibleLines <= 0) return shown;
+  // The last maxVisibleLines lines; a final '\n' ends the last line rather than starting one.
+  size_t end = shown.size();
+  if (end > 0 && shown[end - 1] == '\n') --end;
+  size_t start = end;
+  for (int lines = 0; start > 0; --start)
+    if (shown[start - 1] == '\n' && ++lines == maxVisibleLines) break;
+  return shown.substr(start, end - start);
+}
+
+void Text::Draw(UIPainter& painter, const UIRect& r) { painter.DrawText(r, VisibleText(), style()); }
 
 bool FieldCodec<TextAnchor, void>::Read(TextAnchor& v, const DataValue& jv, LoadContext&, std::string& err) {
   const Json& j = jv.json();
@@ -46,6 +59,7 @@ SB_REGISTER_COMPONENT(Text, engine::UIComponent) {
   SB_FIELD(richText);
   SB_FIELD(wrap);
   SB_FIELD(lineSpacing);
+  SB_FIELD(maxVisibleLines);
   SB_METHOD(SetText);
 }
 

@@ -20,9 +20,13 @@ class Text : public UIComponent {
   bool richText = true;
   bool wrap = true;
   float lineSpacing = 1.0f;
+  // When above 0, only the last this many lines (parted by '\n') are drawn: a log shows its end.
+  int maxVisibleLines = 0;
 
   void SetText(const std::string& value) { text = value; }
   TextStyle style() const;
+  // What is drawn: the text in the language shown, cut to its last lines when they are limited.
+  std::string VisibleText() const;
   void Draw(UIPainter& painter, const UIRect& rect) override;
 };
 

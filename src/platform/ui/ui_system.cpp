@@ -380,6 +380,14 @@ bool UISystem::Navigate(NavInput input) {
     return true;
   }
   if (current->OnNavigate(input)) return true;
+  const Ref<Selectable>* link = input == NavInput::Up     ? &current->navUp
+                                : input == NavInput::Down ? &current->navDown
+                                : input == NavInput::Left ? &current->navLeft
+                                                          : &current->navRight;
+  if (Selectable* linked = link->get(); linked && std::find(candidates.begin(), candidates.end(), linked) != candidates.end()) {
+    SetSelected(linked);
+    return true;
+  }
   if (Selectable* next = NearestInDirection(current, input, candidates)) SetSelected(next);
   return true;
 }

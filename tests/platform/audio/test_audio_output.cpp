@@ -41,6 +41,7 @@ class AudioOutputTest : public testing::Test {
     AudioSystem::Get().CloseDevice();
     AudioClip::streamingThreshold = 10.0f;
     AudioListener::volume = 1.0f;
+    AudioListener::mute = false;
   }
 
   std::shared_ptr<AudioClip> Tone(double hz, double seconds, int channels = 1, int bits = 16) {
@@ -116,7 +117,7 @@ TEST_F(AudioOutputTest, OggClipsPlayDecodedAndStreamed) {
   }
 }
 
-TEST_F(AudioOutputTest, ListenerVolumeZeroIsSilentAndOneIsHeard) {
+TEST_F(AudioOutputTest, ListenerVolumeZeroOrMuteIsSilentAndOneIsHeard) {
   auto clip = Tone(440.0, 1.0);
   AudioSource* s = Source(clip);
   AudioListener::volume = 0.0f;
@@ -126,6 +127,13 @@ TEST_F(AudioOutputTest, ListenerVolumeZeroIsSilentAndOneIsHeard) {
   AudioListener::volume = 1.0f;
   Recording loud = Record(0.3, [&] { s->Play(); });
   EXPECT_GT(loud.Rms(0.0, 0.3), 0.05);
+  // Mute silences everything at full volume; lifting it brings the sound back.
+  AudioListener::mute = true;
+  Recording muted = Record(0.3, [&] { s->Play(); });
+  EXPECT_LT(muted.Rms(0.0, 0.3), 1e-4);
+  AudioListener::mute = false;
+  Recording back = Record(0.3, [&] { s->Play(); });
+  EXPECT_GT(back.Rms(0.0, 0.3), 0.05);
 }
 
 // Steady level of a tone played through a source after `settle` seconds.

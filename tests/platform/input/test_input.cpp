@@ -43,6 +43,19 @@ TEST(InputLayer, AxesFromSeveralSourcesAddAndMovementAxesClamp) {
   Input::Reset();
 }
 
+// Typed text keeps every character between its quotes: leading spaces, a tab, a quote, a '#'.
+TEST(InputScriptParser, TextLinesKeepTheirCharactersExactly) {
+  InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.Parse("0.5 text \" fps 1\"\n0.6 text \"a\\tb \\\"#\\\\\"  # comment\n0.7 text \"\"\n", "run.txt", err)) << err;
+  ASSERT_EQ(s.events().size(), 3u);
+  EXPECT_EQ(s.events()[0].kind, InputScript::Event::Kind::Text);
+  EXPECT_EQ(s.events()[0].name, " fps 1");
+  EXPECT_EQ(s.events()[1].name, "a\tb \"#\\");
+  EXPECT_EQ(s.events()[2].name, "");
+  EXPECT_EQ(s.events()[1].line, 2);
+}
+
 TEST(InputScriptParser, ReadsEventsWithQuotedNamesAndComments) {
   InputScript s;
   std::string err;
@@ -79,8 +92,13 @@ TEST(InputScriptParser, BadLinesGiveTheLineNumberAndReason) {
       {"0 press Jump\n", "run.txt:1: unknown event \"press\""},
       {"\n\n1 down \"Mouse X\n", "run.txt:3: unterminated"},
       {"-1 down Jump\n", "run.txt:1: expected a time"},
-      {"1\n", "run.txt:1: expected axis, down, up, key or pad"},
+      {"1\n", "run.txt:1: expected axis, down, up, key, pad or text"},
       {"0 key Down sideways\n", "run.txt:1: expected: <seconds> key <name> down|up"},
+      {"0 text fps 1\n", "run.txt:1: expected: <seconds> text \"characters\""},
+      {"0 text \"fps 1\n", "run.txt:1: unterminated quoted text"},
+      {"0 text \"fps\" 1\n", "run.txt:1: unexpected words after the quoted text"},
+      {"0 text \"a\\qb\"\n", "run.txt:1: unknown escape \\q"},
+      {"soon text \"a\"\n", "run.txt:1: expected a time"},
   };
   for (auto& c : cases) {
     InputScript s;

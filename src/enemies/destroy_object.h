@@ -1,5 +1,5 @@
 #pragma once
-// Removes its object a fixed time after its first frame (effects, debris).
+// Removes its object a fixed time after its first frame (effects, debris, corpses, spent arrows).
 #include "platform/core/component.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "level/destroy_object.h"
+#include "enemies/destroy_object.h"
 
 #include "platform/core/world.h"
 #include "platform/data/registry.h"

@@ -1,0 +1,84 @@
+#pragma once
+// The brain of an active-ragdoll enemy. Every physics step in which the enemy is alive and
+// standing it pushes the body toward the player until it is about 4.3 m away (and away when the
+// player comes closer), turns it to face the player and, once the player is within `distance`,
+// either swings its weapon at the player or, for an archer, shoots an arrow on a ballistic arc
+// through the player's position. Attacks are paced by a readiness flag that re-arms after a
+// random pause; the first comes no earlier than a second after the enemy appears.
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/data/assets.h"
+#include "platform/math/mathf.h"
+
+namespace engine {
+class GameObject;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+class Player;
+class RandomSfx;
+class RigidEnemy;
+
+class PlayerController : public engine::Component {
+ public:
+  // Level data
+  engine::Ref<engine::Transform> target;           // what it chases: the player's body from the first frame
+  engine::Ref<engine::Rigidbody> weapon;           // the melee weapon's body
+  std::vector<engine::Ref<engine::Rigidbody>> armsRb;  // lifted by LiftArms
+  engine::Ref<engine::Rigidbody> rootRb;
+  engine::Ref<engine::Rigidbody> torsoRb;          // braces against the attack hold
+  float distance = 5.5f;                           // attack range, metres
+  bool archer = false;                             // shoots arrows instead of swinging
+  engine::Ref<engine::Transform> bow;              // arrow spawn point
+  std::shared_ptr<engine::Template> arrow;         // the arrow (with a rigid body)
+  engine::Ref<RandomSfx> sfx;                      // attack sound
+  float attackHoldForce = 0.0f;                    // pull after a swing; 0 or less: none
+  float attackHoldLength = 0.0f;                   // seconds
+  float LaunchAngle = 45.0f;                       // degrees, drawn again at every shot
+
+  // Distance the body keeps from its target: closer, it backs off; farther, it closes in.
+  static constexpr float kKeepDistance = 4.3f;
+  static constexpr float kSwingForce = 3000.0f;
+  static constexpr float kOutOfWorldY = -50.0f;
+  static constexpr int kOutOfWorldDamage = 2000;
+
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+
+  void SetTarget(engine::Transform* t) { target = t; }
+  void SetSpeed(int s);
+  void LiftArms();
+  void Attack(engine::Vector3 dir);
+  void Launch();
+  void AttackLogic();
+  void MoveLogic(engine::Vector3 moveDir, float distanceFromTarget);
+  void GetReadyToAttack() { readyToAttack_ = true; }
+  void StopAttacking() { attacking_ = false; }
+
+  bool readyToAttack() const { return readyToAttack_; }
+  bool attacking() const { return attacking_; }
+  // The arrow of the last shot (empty once it is gone).
+  engine::GameObject* lastArrow() const { return lastArrow_.get(); }
+
+  // The horizontal launch speed at which a body thrown at `angleDeg` above the horizontal from a
+  // point passes through one `horizontal` metres away and `rise` metres higher, under vertical
+  // gravity `g` (negative). 0 when no such throw exists (the target lies above the arc, or the
+  // numbers give no finite speed).
+  static float BallisticSpeed(float horizontal, float rise, float angleDeg, float g);
+
+ private:
+  engine::Ref<Player> player_;
+  engine::Ref<RigidEnemy> ikController_;
+  engine::Ref<engine::GameObject> lastArrow_;
+  bool attacking_ = false;
+  bool readyToAttack_ = true;
+};
+
+}  // namespace game
