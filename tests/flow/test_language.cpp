@@ -53,7 +53,9 @@ TEST(Language, TheEnglishTableHasEveryOnScreenText) {
   for (const char* dir : {"scenes", "templates"})
     for (const auto& e : fs::directory_iterator(data / dir))
       if (e.path().extension() == ".json") Collect(Read(e.path()), texts);
-  for (const auto& b : Read(data / "input.json")["touch"]["buttons"]) texts.insert(b["label"].get<std::string>());
+  // Held in a local: a range over a part of a temporary would outlive the temporary.
+  const json input = Read(data / "input.json");
+  for (const auto& b : input["touch"]["buttons"]) texts.insert(b["label"].get<std::string>());
   // What the code writes.
   texts.insert(Timer::GetFormattedTime(0.0f));
   for (const char* t : {"Press a key...", "Press a button...", "none", "Command not found"}) texts.insert(t);
