@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/log.h"
+#include "platform/ui/ui_system.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
   auto prefs = std::filesystem::temp_directory_path() / ("swiftblade-test-prefs-" + std::to_string(::getpid()));
   std::filesystem::create_directories(prefs);
   setenv("SWIFTBLADE_PREFS_DIR", prefs.c_str(), 1);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  engine::UISystem::Shutdown();  // as the game does at exit: the font and fontconfig are released
+  return status;
 }

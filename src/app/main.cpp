@@ -1,8 +1,13 @@
 // swiftblade: the game's executable. See README.md for the command line.
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,11 +74,16 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       }
       return argv[++i];
     };
-    auto number = [&](const char* v, double& out) {
+    // A finite number in [lo, hi]; `whole` also asks for an integer. NaN, infinities, fractions
+    // and values out of range are refused before anything is cast.
+    auto number = [&](const char* v, double lo, double hi, bool whole, const char* what, double& out) {
+      if (!v) return false;
       char* end = nullptr;
-      out = v ? std::strtod(v, &end) : 0.0;
-      if (!v || !end || *end != '\0') {
-        std::fprintf(stderr, "swiftblade: %s expects a number\n", a.c_str());
+      errno = 0;
+      out = std::strtod(v, &end);
+      const bool parsed = *v != '\0' && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+      if (!parsed || out < lo || out > hi || (whole && out != std::floor(out))) {
+        std::fprintf(stderr, "swiftblade: %s expects %s, got \"%s\"\n", a.c_str(), what, v);
         return false;
       }
       return true;
@@ -88,18 +98,20 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!v) return false;
       o.scene = v;
     } else if (a == "--scene-index") {
-      if (!number(value("a build index"), n)) return false;
+      if (!number(value("a build index"), 0, INT_MAX, true, "a build index of 0 or more", n)) return false;
       o.sceneIndex = static_cast<int>(n);
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {
-      if (!number(value("a frame count"), n) || n < 0) return false;
+      if (!number(value("a frame count"), 0, 1e15, true, "a whole number of frames of 0 or more", n)) return false;
       o.frames = static_cast<long>(n);
     } else if (a == "--dt") {
-      if (!number(value("seconds"), n) || n <= 0 || n > 1) return false;
+      if (!number(value("seconds"), 1e-6, 1, false, "seconds from 0.000001 to 1", n)) return false;
       o.dt = n;
     } else if (a == "--speed") {
-      if (!number(value("a speed factor"), n) || n <= 0 || n > 1000) return false;
+      if (!number(value("a speed factor"), std::numeric_limits<double>::min(), 1000, false,
+                  "a speed factor greater than 0 and at most 1000", n))
+        return false;
       o.speed = n;
     } else if (a == "--input") {
       const char* v = value("a script file");
@@ -110,7 +122,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!v) return false;
       o.prints.push_back(v);
     } else if (a == "--seed") {
-      if (!number(value("a seed"), n)) return false;
+      if (!number(value("a seed"), 0, UINT32_MAX, true, "a whole number from 0 to 4294967295", n)) return false;
       o.seed = static_cast<unsigned>(n);
     } else if (a == "--prefs") {
       const char* v = value("a folder");

@@ -58,7 +58,7 @@ void Gun::MovementBob() {
     desiredBob_ = Vector3(0.0f);
     return;
   }
-  const float t = engine::Time::time * bobSpeed_;
+  const double t = engine::Time::time * static_cast<double>(bobSpeed_);
   using engine::Mathf::PingPong;
   desiredBob_ = Vector3(PingPong(t, xBob_) - xBob_ / 2.0f, PingPong(t, yBob_) - yBob_ / 2.0f,
                         PingPong(t, zBob_) - zBob_ / 2.0f);

@@ -90,6 +90,43 @@ TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
   EXPECT_EQ(first.out, second.out);
 }
 
+TEST(CommandLine, BadNumbersAndAFolderAsInputAreRefusedWithAReason) {
+  std::string dir = TempData("badargs");
+  std::ofstream(dir + "/scenes/Level0.json") << R"({"objects":[]})";
+  const std::string base = "--data " + dir + " --headless --scene Level0 ";
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {base + "--frames nan", "--frames expects a whole number"},
+      {base + "--frames inf", "--frames expects"},
+      {base + "--frames -3", "--frames expects"},
+      {base + "--frames 2.5", "--frames expects"},
+      {base + "--frames 5 --dt nan", "--dt expects seconds"},
+      {base + "--frames 5 --dt 0", "--dt expects"},
+      {base + "--frames 5 --dt 1e-400", "--dt expects"},
+      {"--data " + dir + " --headless --frames 5 --scene-index -5", "--scene-index expects a build index"},
+      {"--data " + dir + " --headless --frames 5 --scene-index 1e300", "--scene-index expects"},
+      {"--data " + dir + " --headless --frames 5 --scene-index 4294967297", "--scene-index expects"},
+      {base + "--frames 5 --seed 1e300", "--seed expects"},
+      {base + "--frames 5 --seed -1", "--seed expects"},
+      {base + "--frames 5 --seed 4294967296", "--seed expects"},
+      {base + "--frames 5 --speed nan", "--speed expects"},
+      {base + "--frames 5 --speed 0", "--speed expects"},
+      {base + "--frames 5 --input " + dir + "/scenes", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    GameRun r = RunGame(c.args);
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.exitCode, -1) << "ended by a signal";
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+  // The largest seed is still a seed.
+  GameRun r = RunGame(base + "--frames 2 --seed 4294967295");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
 TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
   struct Case {
     const char* script;

@@ -59,8 +59,10 @@ TEST_F(GunmanTest, ItFiresOnlyWhenItSeesThePlayerButTurnsEitherWay) {
       shots = Bullets();
     }
     EXPECT_EQ(shots > 0, !c.wall);
-    if (!c.wall) EXPECT_GE(gunman->gun->cooldown, Enemy::kMinPause);
-    if (!c.wall) EXPECT_LE(gunman->gun->cooldown, Enemy::kMaxPause);
+    if (!c.wall) {
+      EXPECT_GE(gunman->gun->cooldown, Enemy::kMinPause);
+      EXPECT_LE(gunman->gun->cooldown, Enemy::kMaxPause);
+    }
     Frames(50);
     EXPECT_NEAR(engine::Mathf::DeltaAngle(HipsYaw(), 180.0f), 0.0f, 12.0f) << "the hips turned to the player behind it";
   }

@@ -143,14 +143,14 @@ TEST_F(LevelRewindTest, TwoRewindsInARowRestartThePullAndLeaveOneCopyPerStartPos
   PlaceGunmen({a, b});
   ASSERT_EQ(gm()->enemies.size(), 2u);
   ASSERT_EQ(gm()->positions.size(), 2u);
-  GameObject* original = gm()->enemies[0].get();
+  const engine::Ref<GameObject> original(gm()->enemies[0].get());  // held before the original is freed
 
   PlaceAt({0.0f, 1.5f, 40.0f});
   gm()->StartRewind();
   Frames(1);  // the originals go at the end of the frame; the copies register before their first frame
   EXPECT_FALSE(gm()->enemies.empty());
   EXPECT_EQ(Count("Gunman"), 2);
-  EXPECT_FALSE(engine::Ref<GameObject>(original)) << "the original was destroyed";
+  EXPECT_FALSE(original) << "the original was destroyed";
   ASSERT_EQ(gm()->positions.size(), 2u);
   EXPECT_EQ(gm()->positions[0], a);
   EXPECT_EQ(gm()->positions[1], b);

@@ -136,12 +136,13 @@ TEST_F(MenuTest, AStartGroupHandsItsChildrenToTheSceneAndCanHandOverTheSword) {
   a->transform()->SetLocalPosition({1, 2, 3});
   int pickups = 0;
   PlayerLink::pickupSword.Bind(b, [&] { ++pickups; });
+  engine::Ref<engine::GameObject> groupRef(group);  // the group is freed once destroyed: ask the reference
   group->SetActive(true);
   Frames(1);
   EXPECT_EQ(a->transform()->parent(), nullptr);
   EXPECT_EQ(b->transform()->parent(), nullptr);
   EXPECT_EQ(a->transform()->position(), engine::Vector3(11, 2, 3)) << "kept in place in the world";
-  EXPECT_FALSE(group->IsAlive());
+  EXPECT_FALSE(groupRef);
   EXPECT_EQ(pickups, 1);
 }
 

@@ -2,9 +2,6 @@
 // makes (see docs/audio-assets.md): formats, lengths, loudness, clean edges
 // and seamless loops.
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +13,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_decoder.h"
 
 namespace {
 
@@ -78,16 +78,23 @@ Pcm ReadWav(const fs::path& path) {
   return pcm;
 }
 
+// Decodes through the game's own Vorbis reader, streamed or not, so the tracks are checked as
+// the game will play them.
 Pcm ReadOgg(const fs::path& path) {
   Pcm pcm;
-  short* data = nullptr;
-  int frames = stb_vorbis_decode_filename(path.string().c_str(), &pcm.channels, &pcm.rate, &data);
-  EXPECT_GT(frames, 0) << path << " does not decode";
-  if (frames > 0) {
-    pcm.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(pcm.channels));
-    for (size_t i = 0; i < pcm.samples.size(); ++i) pcm.samples[i] = data[i] / 32768.0f;
-  }
-  free(data);
+  std::string error;
+  auto clip = engine::AudioClip::LoadFile(path.string(), error);
+  EXPECT_NE(clip, nullptr) << path << " does not decode: " << error;
+  if (!clip) return pcm;
+  pcm.channels = clip->channels();
+  pcm.rate = clip->frequency();
+  auto decoder = clip->OpenDecoder();
+  std::vector<int16_t> chunk(4096 * static_cast<size_t>(pcm.channels));
+  for (int n; (n = decoder->Read(chunk.data(), 4096)) > 0;)
+    for (size_t i = 0; i < static_cast<size_t>(n) * static_cast<size_t>(pcm.channels); ++i)
+      pcm.samples.push_back(chunk[i] / 32768.0f);
+  EXPECT_GT(pcm.Frames(), 0u) << path << " has no samples";
+  EXPECT_EQ(static_cast<int64_t>(pcm.Frames()), clip->samples()) << path << ": decoded length differs from the declared one";
   return pcm;
 }
 

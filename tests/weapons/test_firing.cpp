@@ -1,6 +1,8 @@
 // Firing and hits with real physics: cooldown, what a bullet's first contact does, its lifetime.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/data/json.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
@@ -54,6 +56,24 @@ TEST_F(FiringTest, APressDuringTheCooldownNeitherFiresNorKicks) {
   PressFire();
   EXPECT_EQ(LiveBullets(), 2);
   EXPECT_GT(glm::length(gun()->recoilOffset()), 0.5f);
+}
+
+TEST_F(FiringTest, TheCooldownEndsOnItsWholeFrameAt60And50Fps) {
+  BuildWithGun();
+  for (float fps : {60.0f, 50.0f}) {
+    SCOPED_TRACE(::testing::Message() << fps << " fps");
+    const float dt = 1.0f / fps;
+    const int cooldownFrames = static_cast<int>(std::lround(weapon->cooldown * fps));
+    while (!weapon->readyToShoot()) Frames(1, dt);
+    Press("Fire1");
+    Frames(1, dt);
+    Release("Fire1");
+    ASSERT_FALSE(weapon->readyToShoot()) << "the shot went off";
+    Frames(cooldownFrames - 1, dt);
+    EXPECT_FALSE(weapon->readyToShoot()) << "ready a frame early";
+    Frames(1, dt);
+    EXPECT_TRUE(weapon->readyToShoot()) << "ready " << cooldownFrames << " frames after the shot";
+  }
 }
 
 TEST_F(FiringTest, WithoutTheGunFiringDoesNothing) {

@@ -1,12 +1,14 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <mutex>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_system.h"
@@ -93,38 +95,208 @@ class PcmDecoder : public AudioDecoder {
   int64_t pos_ = 0;
 };
 
+// Ogg Vorbis through libvorbisfile, reading from the clip's bytes in memory. Every read and
+// seek the library asks for is checked against the buffer's bounds here.
+struct MemorySource {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  size_t pos = 0;
+};
+
+size_t MemoryRead(void* out, size_t size, size_t count, void* source) {
+  auto* src = static_cast<MemorySource*>(source);
+  if (size == 0 || count == 0) return 0;
+  const size_t left = src->bytes->size() - src->pos;
+  const size_t items = std::min(count, left / size);
+  std::memcpy(out, src->bytes->data() + src->pos, items * size);
+  src->pos += items * size;
+  return items;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int whence) {
+  auto* src = static_cast<MemorySource*>(source);
+  const auto size = static_cast<ogg_int64_t>(src->bytes->size());
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(src->pos);
+  else if (whence == SEEK_END) base = size;
+  else if (whence != SEEK_SET) return -1;
+  if (offset < -base || offset > size - base) return -1;
+  src->pos = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+long MemoryTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->pos); }
+
+std::string VorbisErrorText(int code) {
+  switch (code) {
+    case OV_ENOTVORBIS: return "no Vorbis stream";
+    case OV_EBADHEADER: return "damaged Vorbis header";
+    case OV_EVERSION: return "unsupported Vorbis version";
+    case OV_EREAD: return "read error";
+    case OV_EFAULT: return "decoder fault";
+    case OV_EIMPL: return "unsupported Vorbis feature";
+    default: return "decoder error " + std::to_string(code);
+  }
+}
+
+// One open Vorbis stream. Only the first logical stream is ever handed over (see
+// FirstStreamLength); should a later section still change channels or rate, reading ends there.
+class VorbisStream {
+ public:
+  ~VorbisStream() {
+    if (open_) ov_clear(&file_);
+  }
+  bool Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string& error) {
+    source_.bytes = std::move(bytes);
+    source_.pos = 0;
+    const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
+    // On failure the library releases what it set up itself.
+    const int rc = ov_open_callbacks(&source_, &file_, nullptr, 0, callbacks);
+    if (rc != 0) {
+      error = "unreadable OGG Vorbis data (" + VorbisErrorText(rc) + ")";
+      return false;
+    }
+    open_ = true;
+    const vorbis_info* info = ov_info(&file_, -1);
+    if (!info) {
+      error = "unreadable OGG Vorbis data (no stream information)";
+      return false;
+    }
+    channels_ = info->channels;
+    rate_ = info->rate;
+    const ogg_int64_t total = ov_pcm_total(&file_, -1);
+    frames_ = total > 0 ? total : 0;
+    return true;
+  }
+  int channels() const { return channels_; }
+  long rate() const { return rate_; }
+  int64_t frames() const { return frames_; }  // as the stream declares it
+
+  // Reads up to `frames` frames of 16-bit interleaved samples; 0 at the end or on a fatal error.
+  int Read(int16_t* out, int frames) {
+    int got = 0;
+    int faults = 0;
+    while (got < frames && !ended_) {
+      int section = 0;
+      const int bytes = (frames - got) * channels_ * 2;
+      const long n = ov_read(&file_, reinterpret_cast<char*>(out + static_cast<size_t>(got) * channels_), bytes,
+                             /*bigendianp=*/0, /*word=*/2, /*sgned=*/1, &section);
+      if (n == OV_HOLE && ++faults < 64) continue;  // a gap in the data: go on after it
+      if (n <= 0) {
+        ended_ = true;
+        break;
+      }
+      const vorbis_info* info = ov_info(&file_, section);
+      if (!info || info->channels != channels_ || info->rate != rate_) {
+        ended_ = true;  // what was just read has another layout: leave it out
+        break;
+      }
+      got += static_cast<int>(n / (2 * channels_));
+    }
+    return got;
+  }
+  bool Rewind() {
+    ended_ = false;
+    return ov_pcm_seek(&file_, 0) == 0 || ov_raw_seek(&file_, 0) == 0;
+  }
+
+ private:
+  MemorySource source_;
+  OggVorbis_File file_{};
+  bool open_ = false;
+  bool ended_ = false;
+  int channels_ = 0;
+  long rate_ = 0;
+  int64_t frames_ = 0;
+};
+
+// The checksum of an Ogg page (CRC-32, polynomial 0x04C11DB7, not reflected, its own field as 0).
+uint32_t OggPageCrc(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
+    crc = (crc << 8) ^ table[((crc >> 24) & 0xFF) ^ byte];
+  }
+  return crc;
+}
+
+// The length of the first logical stream: the bytes up to the page that begins another one
+// (a chained or multiplexed file). A clip plays its first stream only, and libvorbisfile is never
+// handed the later links, whose damaged headers it does not release fully. Pages are found as
+// the library finds them: a page whose checksum fails is skipped by looking for the next capture
+// pattern after its first byte.
+size_t FirstStreamLength(const std::vector<uint8_t>& b) {
+  size_t pos = 0;
+  bool haveFirst = false;
+  uint32_t first = 0;
+  while (pos + 27 <= b.size()) {
+    bool page = std::memcmp(b.data() + pos, "OggS", 4) == 0;
+    size_t length = 0;
+    if (page) {
+      const size_t segments = b[pos + 26];
+      length = 27 + segments;
+      if (pos + length <= b.size()) {
+        for (size_t i = 0; i < segments; ++i) length += b[pos + 27 + i];
+      }
+      page = pos + length <= b.size() && OggPageCrc(b.data() + pos, length) == ReadU32(b.data() + pos + 22);
+    }
+    if (!page) {  // not a whole, sound page here: find the next one, as the library does
+      static constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S'};
+      auto next = std::search(b.begin() + static_cast<ptrdiff_t>(pos) + 1, b.end(), std::begin(kCapture), std::end(kCapture));
+      if (next == b.end()) break;
+      pos = static_cast<size_t>(next - b.begin());
+      continue;
+    }
+    const uint8_t flags = b[pos + 5];
+    const uint32_t serial = ReadU32(b.data() + pos + 14);
+    if (flags & 0x02) {  // beginning of a logical stream
+      if (haveFirst && serial != first) return pos;
+      haveFirst = true;
+      first = serial;
+    }
+    pos += length;
+  }
+  return b.size();
+}
+
+bool SupportedLayout(int channels, long rate, std::string& error) {
+  if (channels < 1 || channels > 2) {
+    error = "unsupported channel count " + std::to_string(channels);
+    return false;
+  }
+  if (rate < 1000 || rate > 384000) {
+    error = "unsupported sample rate " + std::to_string(rate);
+    return false;
+  }
+  return true;
+}
+
 class VorbisDecoder : public AudioDecoder {
  public:
-  VorbisDecoder(std::shared_ptr<const std::vector<uint8_t>> bytes, stb_vorbis* v, int channels)
-      : bytes_(std::move(bytes)), v_(v), channels_(channels) {}
-  ~VorbisDecoder() override { stb_vorbis_close(v_); }
+  explicit VorbisDecoder(std::unique_ptr<VorbisStream> stream) : stream_(std::move(stream)) {}
   int Read(int16_t* out, int frames) override {
-    int got = 0;
-    while (got < frames) {
-      int n = stb_vorbis_get_samples_short_interleaved(v_, channels_, out + got * channels_, (frames - got) * channels_);
-      if (n <= 0) break;
-      got += n;
-    }
+    const int got = stream_->Read(out, frames);
     pos_ += got;
     return got;
   }
   bool Rewind() override {
     pos_ = 0;
-    return stb_vorbis_seek_start(v_) != 0;
+    return stream_->Rewind();
   }
   int64_t position() const override { return pos_; }
 
  private:
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;  // stb_vorbis reads from these while it decodes
-  stb_vorbis* v_;
-  int channels_;
+  std::unique_ptr<VorbisStream> stream_;
   int64_t pos_ = 0;
 };
-
-stb_vorbis* OpenVorbis(const std::vector<uint8_t>& bytes, int* err) {
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-  return stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), err, nullptr);
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -152,11 +324,11 @@ std::unique_ptr<AudioDecoder> MakePcmDecoder(std::shared_ptr<const std::vector<i
 }
 
 std::unique_ptr<AudioDecoder> MakeVorbisDecoder(std::shared_ptr<const std::vector<uint8_t>> bytes) {
-  int err = 0;
-  stb_vorbis* v = OpenVorbis(*bytes, &err);
-  if (!v) return nullptr;
-  int channels = stb_vorbis_get_info(v).channels;
-  return std::make_unique<VorbisDecoder>(std::move(bytes), v, channels);
+  auto stream = std::make_unique<VorbisStream>();
+  std::string error;
+  if (!stream->Open(std::move(bytes), error) || !SupportedLayout(stream->channels(), stream->rate(), error))
+    return nullptr;
+  return std::make_unique<VorbisDecoder>(std::move(stream));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name) {
@@ -179,32 +351,30 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, cons
     return c;
   }
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-    int err = 0;
-    stb_vorbis* v = OpenVorbis(bytes, &err);
-    if (!v) { error = "unreadable OGG Vorbis data (decoder error " + std::to_string(err) + ")"; return nullptr; }
-    stb_vorbis_info info = stb_vorbis_get_info(v);
-    c->channels_ = info.channels;
-    c->frequency_ = static_cast<int>(info.sample_rate);
-    c->frames_ = stb_vorbis_stream_length_in_samples(v);
-    if (c->channels_ < 1 || c->channels_ > 2) {
-      stb_vorbis_close(v);
-      error = "unsupported channel count " + std::to_string(c->channels_);
-      return nullptr;
-    }
+    bytes.resize(FirstStreamLength(bytes));
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    auto stream = std::make_unique<VorbisStream>();
+    if (!stream->Open(shared, error) || !SupportedLayout(stream->channels(), stream->rate(), error)) return nullptr;
+    c->channels_ = stream->channels();
+    c->frequency_ = static_cast<int>(stream->rate());
+    c->frames_ = stream->frames();
     if (c->length() > streamingThreshold) {
-      stb_vorbis_close(v);
       c->streamed_ = true;
-      c->vorbis_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+      c->vorbis_ = std::move(shared);
       return c;
     }
+    // Decoded whole: never more than the stream declares, so a clip that claims to be short
+    // cannot grow without bound in memory.
     auto pcm = std::make_shared<std::vector<int16_t>>();
+    pcm->reserve(static_cast<size_t>(c->frames_) * c->channels_);
     std::vector<int16_t> chunk(4096 * c->channels_);
-    for (;;) {
-      int n = stb_vorbis_get_samples_short_interleaved(v, c->channels_, chunk.data(), static_cast<int>(chunk.size()));
+    int64_t left = c->frames_;
+    while (left > 0) {
+      const int n = stream->Read(chunk.data(), static_cast<int>(std::min<int64_t>(4096, left)));
       if (n <= 0) break;
-      pcm->insert(pcm->end(), chunk.begin(), chunk.begin() + n * c->channels_);
+      pcm->insert(pcm->end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n) * c->channels_);
+      left -= n;
     }
-    stb_vorbis_close(v);
     c->frames_ = static_cast<int64_t>(pcm->size()) / c->channels_;
     c->pcm_ = std::move(pcm);
     return c;

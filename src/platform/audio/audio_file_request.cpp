@@ -121,10 +121,12 @@ bool InsideAllowed(const fs::path& p) {
 }
 
 // Reads the file through one descriptor and checks where that descriptor really points, so a
-// link swapped in after the address was checked still cannot reach outside.
+// link swapped in after the address was checked still cannot reach outside. The open never
+// waits (a named pipe or a device swapped in after the check opens at once and is refused by
+// the type check), so the one loader thread cannot be held up and the game can always exit.
 void LoadJob(const std::shared_ptr<AudioFileRequest::State>& state, const std::string& path,
              std::vector<fs::path> roots) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     state->Finish(false, "cannot open " + path + ": " + std::strerror(errno), nullptr);
     return;
@@ -232,6 +234,9 @@ std::shared_ptr<AudioFileRequest> AudioFileRequest::Start(const std::string& url
     r->state_->Finish(false, error, nullptr);
   } else if (!exists) {
     r->state_->Finish(false, "file not found: " + path, nullptr);
+  } else if (struct stat st {}; ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Folders, named pipes, sockets and devices are never handed to the loader thread.
+    r->state_->Finish(false, path + " is not a regular file", nullptr);
   } else {
     Worker().Push([state = r->state_, path, roots = AllowedRoots()] { LoadJob(state, path, roots); });
   }

@@ -20,7 +20,7 @@ void DelayedCalls::Add(Component* target, const std::string& method, float delay
     Log::Error("Invoke: " + target->typeName() + " has no method \"" + method + "\"");
     return;
   }
-  calls_.push_back(Call{Ref<Component>(target), target, method, static_cast<double>(Time::time) + std::max(0.0f, delay),
+  calls_.push_back(Call{Ref<Component>(target), target, method, Time::time + static_cast<double>(std::max(0.0f, delay)),
                         repeatRate, nextSeq_++, false});
 }
 
@@ -47,19 +47,18 @@ bool DelayedCalls::IsPending(const Component* target) const {
 }
 
 void DelayedCalls::RunDue() {
-  const double now = Time::time;
   // Calls made by a running call join the list but wait for the next pass.
   for (;;) {
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.target; }),
                  calls_.end());
     const Call* best = nullptr;
     for (auto& c : calls_)
-      if (c.due <= now && (!best || c.due < best->due || (c.due == best->due && c.seq < best->seq))) best = &c;
+      if (Time::IsDue(c.due) && (!best || c.due < best->due || (c.due == best->due && c.seq < best->seq))) best = &c;
     if (!best) return;
     Call call = *best;
     Call& stored = const_cast<Call&>(*best);
     if (call.repeatRate > 0.0f) {
-      stored.due += call.repeatRate;
+      stored.due += static_cast<double>(call.repeatRate);
       stored.seq = nextSeq_++;
     } else {
       stored.cancelled = true;

@@ -125,6 +125,31 @@ bool WriteAtomically(const fs::path& path, const std::string& text, std::string&
   return true;
 }
 
+// The stored form: one JSON object whose values are all strings.
+bool ParseStore(const std::string& text, std::map<std::string, std::string>& out) {
+  out.clear();
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return false;
+  for (auto& [key, value] : doc.items())
+    if (!value.is_string()) return false;
+  for (auto& [key, value] : doc.items()) out[key] = value.get<std::string>();
+  return true;
+}
+
+// A write killed between creating its temporary file and renaming it leaves the temporary behind;
+// the real file is then still the last complete one. Only a file or a link of that name goes.
+void RemoveStaleTemporary(const fs::path& file) {
+  fs::path tmp = file;
+  tmp += ".tmp";
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(tmp, ec);
+  if (ec || !(fs::is_regular_file(st) || fs::is_symlink(st))) return;
+  if (fs::remove(tmp, ec))
+    Log::Info("Prefs: removed " + tmp.string() + ", left by a write that did not finish");
+  else if (ec)
+    Log::Warning("Prefs: cannot remove " + tmp.string() + ": " + ec.message());
+}
+
 }  // namespace
 
 void Prefs::SetFolder(const std::string& dir) {
@@ -160,6 +185,7 @@ void Prefs::Load() {
   s.dirty = false;
   s.writeBlocked = false;
   fs::path path = FilePath();
+  RemoveStaleTemporary(path);
 
   std::error_code ec;
   if (!fs::exists(path, ec)) {
@@ -178,21 +204,19 @@ void Prefs::Load() {
     return;
   }
 
-  nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
-  bool valid = doc.is_object();
-  if (valid) {
-    for (auto& [key, value] : doc.items()) {
-      if (!value.is_string()) {
-        valid = false;
-        break;
-      }
-    }
-  }
-  if (!valid) {
+  if (!ParseStore(buffer.str(), s.values)) {
+    s.values.clear();
     if (!MoveAside(path)) s.writeBlocked = true;
-    return;
   }
-  for (auto& [key, value] : doc.items()) s.values[key] = value.get<std::string>();
+}
+
+bool Prefs::LoadFromText(const std::string& text) {
+  Store& s = S();
+  s.loaded = true;
+  s.dirty = false;
+  if (ParseStore(text, s.values)) return true;
+  s.values.clear();
+  return false;
 }
 
 bool Prefs::HasKey(const std::string& key) {

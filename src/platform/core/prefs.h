@@ -19,7 +19,12 @@ class Prefs {
 
   // Reads the file now, replacing what is in memory. A missing file is an empty
   // store; a damaged one is moved aside to prefs.json.damaged-<unix time>.
+  // A temporary file left by a write that was cut short (prefs.json.tmp) is removed first; the
+  // real file is never touched by that.
   static void Load();
+  // Replaces what is in memory with the store held in `text` (the file's contents), as Load does
+  // but without a file; false, leaving the store empty, when the text is not a valid store.
+  static bool LoadFromText(const std::string& text);
 
   static bool HasKey(const std::string& key);
   static std::string GetString(const std::string& key, const std::string& def = "");

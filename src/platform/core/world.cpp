@@ -217,7 +217,7 @@ void World::RefreshActivation(GameObject* root) {
 void World::Destroy(Object* obj, float delay) {
   if (!obj || !obj->IsAlive() || obj->destroyPending_) return;
   if (delay > 0.0f) {
-    delayedDestroys_.push_back({obj->lifeToken(), obj, Time::time + delay});
+    delayedDestroys_.push_back({obj->lifeToken(), obj, Time::time + static_cast<double>(delay)});
     return;
   }
   if (dynamic_cast<Transform*>(obj)) {
@@ -239,7 +239,7 @@ void World::Destroy(Object* obj, float delay) {
 void World::ProcessDelayedDestroys() {
   std::vector<DelayedDestroy> due;
   auto it = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                  [](const DelayedDestroy& d) { return d.dueTime > Time::time; });
+                                  [](const DelayedDestroy& d) { return !Time::IsDue(d.dueTime); });
   due.assign(it, delayedDestroys_.end());
   delayedDestroys_.erase(it, delayedDestroys_.end());
   for (auto& d : due)

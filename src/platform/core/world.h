@@ -117,7 +117,7 @@ class World {
   struct DelayedDestroy {
     std::weak_ptr<struct LifeToken> token;
     Object* obj;
-    float dueTime;
+    double dueTime;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   // Objects to remove at the end of the frame, with their life tokens: a scene torn down before

@@ -59,7 +59,8 @@ void Gamepads::Axis(int pad, const std::string& axis, float value) {
 void Gamepads::Update(float dt) {
   std::map<std::string, float> out;
   for (const std::string& a : writtenAxes_) out[a] = 0.0f;
-  for (auto& [id, pad] : pads_) {
+  for (auto& entry : pads_) {
+    auto& pad = entry.second;  // a named reference: clang 14 cannot capture a structured binding
     auto get = [&](const std::string& a) {
       auto it = pad.axes.find(a);
       return it == pad.axes.end() ? 0.0f : it->second;

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/input/input.h"
@@ -128,6 +130,7 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
       if (words.size() != 4) return fail("expected: <seconds> axis <name> <value>");
       double v;
       if (!ParseNumber(words[3], v)) return fail("expected a number for the axis value, got \"" + words[3] + "\"");
+      if (std::fabs(v) > std::numeric_limits<float>::max()) return fail("axis value " + words[3] + " is out of range");
       e.kind = Event::Kind::Axis;
       e.value = static_cast<float>(v);
     } else if (verb == "down" || verb == "up") {
@@ -151,13 +154,23 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
 }
 
 bool InputScript::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream f(path);
+  // A folder opens as a stream that reads nothing, which would pass as an empty script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not an input script";
+    return false;
+  }
+  std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = path + ": cannot open input script";
     return false;
   }
   std::stringstream ss;
   ss << f.rdbuf();
+  if (f.bad()) {
+    error = path + ": cannot read input script";
+    return false;
+  }
   return Parse(ss.str(), path, error);
 }
 

@@ -250,6 +250,13 @@ float PingPong(float t, float length) {
   return length - std::fabs(t - length);
 }
 
+float PingPong(double t, float length) {
+  // Reduced to one period before it becomes a float, so a clock days along still moves smoothly.
+  if (!(length > 0.0f)) return 0.0f;
+  const double period = 2.0 * static_cast<double>(length);
+  return PingPong(static_cast<float>(t - std::floor(t / period) * period), length);
+}
+
 float DeltaAngle(float current, float target) {
   float d = Repeat(target - current, 360.0f);
   if (d > 180.0f) d -= 360.0f;

@@ -59,6 +59,7 @@ float InverseLerp(float a, float b, float v);
 float LerpAngle(float a, float b, float t);
 float Repeat(float t, float length);                  // t - floor(t/length)*length
 float PingPong(float t, float length);                // length - |repeat(t, 2 length) - length|
+float PingPong(double t, float length);               // the same, the period taken in double (game clocks)
 float DeltaAngle(float current, float target);        // shortest difference in (-180, 180]
 float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);

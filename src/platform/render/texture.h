@@ -9,9 +9,18 @@
 
 namespace engine {
 
+// Images larger than this are refused from their header, before any pixel is decoded.
+inline constexpr int kMaxImageSide = 8192;
+inline constexpr long long kMaxImagePixels = 8192LL * 4096;  // 128 MB as RGBA8
+// At most this many bytes of pixels (width x height x the file's channels) per byte of file.
+inline constexpr long long kMaxImageExpansion = 4096;
+
 // Decodes a PNG/JPG data file into RGBA8 pixels, top row first; false with `error` naming the file.
 bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
                      std::string& error);
+// Decodes image file contents (PNG, JPEG, TGA or BMP) the same way; `label` names them in errors.
+bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string& label, int& width, int& height,
+                      std::vector<unsigned char>& rgba, std::string& error);
 
 class Texture {
  public:

@@ -35,6 +35,15 @@ FontState& F() {
   return s;
 }
 
+// Set once fontconfig has been initialised, so Shutdown releases its configuration and caches.
+bool fontconfigUp = false;
+
+bool StartFontconfig() {
+  if (!FcInit()) return false;
+  fontconfigUp = true;
+  return true;
+}
+
 bool Covers(const FontState& s, unsigned cp) {
   if (cp > 0xFFFF) return false;  // ImWchar is 16-bit in this ImGui build
   if (s.fallback) return cp >= 0x20 && cp < 0x7F;
@@ -50,7 +59,7 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 
 // Asks fontconfig for a font covering the sample CJK text; fills file, index and coverage.
 bool FindFont(FontState& s) {
-  if (!FcInit()) return false;
+  if (!StartFontconfig()) return false;
   auto tryPattern = [&](FcPattern* pat) -> bool {
     FcCharSet* need = FcCharSetCreate();
     for (unsigned cp : {0x7A7Au, 0x5251u, 0x8DF3u}) FcCharSetAddChar(need, cp);  // 空 剑 跳
@@ -89,7 +98,7 @@ bool FindFont(FontState& s) {
 
 // Coverage of an explicitly named file, read through fontconfig's scanner.
 bool ScanFile(FontState& s, const std::string& path) {
-  if (!FcInit()) return false;
+  if (!StartFontconfig()) return false;
   int count = 0;
   FcPattern* pat = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
   if (!pat) return false;
@@ -195,6 +204,12 @@ void UIFont::Shutdown() {
   FontState& s = F();
   if (s.charset) FcCharSetDestroy(s.charset);
   s = FontState();
+  // Everything taken from fontconfig is released above, so its caches can go too (the next Init
+  // starts it again).
+  if (fontconfigUp) {
+    FcFini();
+    fontconfigUp = false;
+  }
 }
 
 bool UIFont::initialized() { return F().initialized; }

@@ -22,6 +22,7 @@ class UIFont {
 
   // Finds the font and bakes the starting glyphs; never fails (falls back to the built-in font).
   static void Init();
+  // Drops the atlas and releases fontconfig (FcFini), so nothing of it outlives the UI.
   static void Shutdown();
   static bool initialized();
   // True when the built-in fallback font is in use.

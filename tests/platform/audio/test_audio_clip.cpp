@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "audio_test_util.h"
@@ -99,6 +101,54 @@ TEST_F(AudioClipTest, BadFilesAreRefusedWithAReason) {
   std::string err;
   EXPECT_EQ(AudioClip::LoadFile(data + "/nothing-here.wav", err), nullptr);
   EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+}
+
+TEST_F(AudioClipTest, DamagedOggClipsDecodeWhatIsThereOrFailWithAReason) {
+  audiotest::WriteTone(data + "/ogg-src.wav", 330.0, 0.5);
+  if (!audiotest::EncodeOgg(data + "/ogg-src.wav", data + "/good.ogg")) GTEST_SKIP() << "oggenc is not installed";
+  std::ifstream in(data + "/good.ogg", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(good.size(), 4000u);
+  std::string err;
+  auto whole = AudioClip::LoadFile(data + "/good.ogg", err);
+  ASSERT_TRUE(whole) << err;
+
+  // Cut inside the identification header and inside the setup header: refused. Cut inside the
+  // audio, or bytes flipped across the setup header and the audio: refused, or read up to the
+  // damage and never past the length the stream declares.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool mayOpen;
+  };
+  std::string flipped = good;
+  for (size_t i = 100; i < flipped.size(); i += 37) flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
+  const Case cases[] = {{"cut at 40", good.substr(0, 40), false},
+                        {"cut at 2000", good.substr(0, 2000), false},
+                        {"cut at 3/4", good.substr(0, good.size() * 3 / 4), true},
+                        {"bytes flipped", flipped, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    audiotest::WriteBytes(data + "/bad.ogg", c.bytes);
+    err.clear();
+    auto clip = AudioClip::LoadFile(data + "/bad.ogg", err);
+    if (clip) {
+      EXPECT_TRUE(c.mayOpen);
+      EXPECT_LE(clip->samples(), whole->samples());
+      EXPECT_EQ(static_cast<int64_t>(clip->pcm().size()), clip->samples() * clip->channels());
+    } else {
+      EXPECT_EQ(clip, nullptr);
+      EXPECT_NE(err.find("OGG Vorbis"), std::string::npos) << err;
+    }
+  }
+
+  // As a packaged clip, a damaged file gives one log line and silence.
+  audiotest::WriteBytes(data + "/Resources/Sounds/Broken.ogg", good.substr(0, 2000));
+  auto broken = AudioClip::Load("Sounds/Broken", err);
+  ASSERT_TRUE(broken);
+  EXPECT_TRUE(broken->loadFailed());
+  EXPECT_TRUE(broken->empty());
+  EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(AudioClipTest, PackagedClipsLoadByPathWithoutExtensionOggFirst) {

@@ -1,5 +1,6 @@
 // Audio clips requested from file: addresses, and which addresses are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -111,6 +112,21 @@ TEST_F(AudioFileRequestTest, MissingOrUnreadableFilesFailCleanlyWithOneLogLine) 
     r->isDone();
     EXPECT_EQ(warnings, before + 1);
   }
+}
+
+TEST_F(AudioFileRequestTest, ANamedPipeIsRefusedAtOnceAndTheLoaderKeepsServing) {
+  const std::string pipe = data + "/Resources/Music/pipe.ogg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& url : {"file:" + pipe, "file:" + data + "/Resources/Music/%70ipe.ogg"}) {
+    SCOPED_TRACE(url);
+    auto r = AudioFileRequest::Start(url);
+    EXPECT_TRUE(r->isDone()) << "never handed to the loader thread, where opening it would wait for a writer";
+    EXPECT_FALSE(r->succeeded());
+    EXPECT_NE(r->error().find("not a regular file"), std::string::npos) << r->error();
+  }
+  auto next = AudioFileRequest::Start("file:" + data + "/Resources/Music/ambient.wav");
+  ASSERT_TRUE(next->Wait(10.0f));
+  EXPECT_TRUE(next->succeeded()) << next->error();
 }
 
 TEST_F(AudioFileRequestTest, AddressesOutsideTheAllowedFoldersOrNotFileAreRefused) {

@@ -248,6 +248,50 @@ TEST_F(CoreTest, CancelInvokeByNameAndRepeatingCalls) {
   EXPECT_EQ(IndexOf("Tick r"), -1);
 }
 
+// A delay of a whole number of frames fires on that frame, at 60 and 50 fps (where k float deltas
+// sum to a hair under the float delay), from the start and far along the clock (past 2^19 s a
+// float clock no longer advances at 60 fps).
+TEST_F(CoreTest, DelaysOfWholeFramesFireOnThatFrameAtAnyClockTime) {
+  struct Case {
+    float fps, delay;
+    int frames;
+    double clock;
+  };
+  const Case cases[] = {{60, 0.4f, 24, 0.0},     {50, 0.4f, 20, 0.0},     {60, 1.5f, 90, 0.0},
+                        {50, 1.5f, 75, 0.0},     {60, 0.4f, 24, 1048576.0}, {50, 1.5f, 75, 1048576.0},
+                        {60, 0.4f, 24, 1.0e8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.delay << " s at " << c.fps << " fps from " << c.clock << " s");
+    World::Get().Shutdown();
+    Time::Reset();
+    journal.clear();
+    Time::time = c.clock;
+    GameObject* go = GameObject::Create("Caller");
+    auto* p = go->AddComponent<Probe>();
+    p->label = "k";
+    GameObject* doomed = GameObject::Create("Doomed");
+    Ref<GameObject> doomedRef(doomed);
+    const float dt = 1.0f / c.fps;
+    World::Get().Frame(dt);
+    p->Invoke("Ping", c.delay);
+    Destroy(doomed, c.delay);
+    const double start = Time::time;
+    int firedOn = -1;
+    bool goneInTime = false;
+    for (int frame = 1; frame <= c.frames + 2 && firedOn < 0; ++frame) {
+      World::Get().Frame(dt);
+      if (IndexOf("Ping k") >= 0) firedOn = frame;
+      if (frame == c.frames) goneInTime = !doomedRef;
+      if (frame == c.frames - 1) {
+        EXPECT_TRUE(doomedRef) << "destroyed a frame early";
+      }
+    }
+    EXPECT_EQ(firedOn, c.frames);
+    EXPECT_TRUE(goneInTime) << "the delayed destroy is due on the same frame";
+    EXPECT_NEAR(Time::time - start, c.frames * static_cast<double>(dt), 1e-6) << "the clock advances every frame";
+  }
+}
+
 TEST_F(CoreTest, DelayedCallsEndWithTheirComponent) {
   GameObject* go = GameObject::Create("Caller");
   auto* p = go->AddComponent<Probe>();

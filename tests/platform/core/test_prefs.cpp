@@ -133,6 +133,37 @@ TEST_F(PrefsTest, AtomicWriteLeavesNoTemporaryFile) {
   EXPECT_EQ(nlohmann::json::parse(ReadFile(File()))["k"], "v");
 }
 
+TEST_F(PrefsTest, AStaleTemporaryIsRemovedAtStartAndTheRealFileKept) {
+  // As a kill between the temporary's write and its rename leaves them; a read-only run must
+  // clean up too, and a folder of that name is not ours to remove.
+  WriteFile(File(), R"({"best": "41.5"})");
+  WriteFile(dir / "prefs.json.tmp", R"({"best": "40.)");
+  Prefs::Load();
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+  EXPECT_EQ(Prefs::GetString("best"), "41.5");
+  EXPECT_EQ(ReadFile(File()), R"({"best": "41.5"})");
+  EXPECT_TRUE(problems.empty());
+
+  fs::create_directory(dir / "prefs.json.tmp");
+  WriteFile(dir / "prefs.json.tmp" / "keep", "x");
+  Prefs::Load();
+  EXPECT_TRUE(fs::exists(dir / "prefs.json.tmp" / "keep"));
+  EXPECT_EQ(Prefs::GetString("best"), "41.5");
+}
+
+TEST_F(PrefsTest, TextEntryPointReadsWhatTheFileWouldHold) {
+  EXPECT_TRUE(Prefs::LoadFromText(R"({"a": "1", "b": "x"})"));
+  EXPECT_EQ(Prefs::GetInt("a"), 1);
+  EXPECT_EQ(Prefs::GetString("b"), "x");
+  EXPECT_FALSE(Prefs::IsDirty());
+  for (const char* bad : {R"({"a": 1})", "[]", "{", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(Prefs::LoadFromText(bad));
+    EXPECT_FALSE(Prefs::HasKey("a"));
+  }
+  EXPECT_FALSE(fs::exists(File())) << "no file is read or written";
+}
+
 TEST_F(PrefsTest, CreatesAMissingFolder) {
   fs::path nested = dir / "a" / "b";
   Prefs::SetFolder(nested.string());
