@@ -1,11 +1,13 @@
-// N standing active-ragdoll enemies (the shipped grunt template): `EnemyStep/N` runs one whole
-// game frame of 0.02 s through the engine (one fixed step with every balance rule and its ground
-// queries, the physics step, then the frame's leg stepping, IK solves, health bars and delayed
-// calls), against `EnemyStep/bullet/N`: a raw Bullet world with the very same bodies (shapes,
-// masses, centres of mass, kinematic legs and sword, foot triggers, joints and limits, parts that
-// ignore each other) doing the same work in Bullet alone: the same ground rays and sphere tests,
-// the same spring, push and upright couple, the kinematic parts carried along every frame, and
-// the legs' footfall rays. The ratio at N = 50 is the figure in docs/perf.md.
+// N active-ragdoll enemies (the shipped grunt template) chasing the player: `EnemyStep/N` runs one
+// whole game frame of 0.02 s through the engine (one fixed step with every balance rule and its
+// ground queries and the controller's chase and turn, the physics step, then the frame's leg
+// stepping, IK solves, health bars and delayed calls), against `EnemyStep/bullet/N`: a raw Bullet
+// world with the very same bodies (shapes, masses, centres of mass, kinematic legs, foot triggers,
+// joints and limits, parts that ignore each other) doing the same work in Bullet alone: the same
+// ground rays and sphere tests, the same spring, push and upright couple, the same chase push and
+// turning torque, the kinematic parts carried along every frame, and the legs' footfall rays. The
+// player stands far enough off that no enemy comes within swinging range. The ratio at N = 50 is
+// the figure in docs/perf.md.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -20,7 +22,9 @@
 #include <nlohmann/json.hpp>
 
 #include "enemies/ik_enemy.h"
+#include "enemies/player_controller.h"
 #include "enemies/rigid_enemy.h"
+#include "flow/player_link.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -42,6 +46,8 @@ constexpr int kMeasuredFrames = 300;
 constexpr float kDt = 0.02f;
 
 Vector3 Spot(int i) { return Vector3(static_cast<float>(i % 10) * 2.5f, 0.0f, static_cast<float>(i / 10) * 2.5f); }
+// The player they chase: 25 m and more beyond the last row, out of reach for the whole run.
+const Vector3 kPlayer(12.0f, 1.5f, 60.0f);
 
 void BuildEnemies(int n) {
   World::Get().Shutdown();
@@ -61,8 +67,11 @@ void BuildEnemies(int n) {
                        {"name", "Enemy " + std::to_string(i)},
                        {"transform", {{"position", {p.x, p.y, p.z}}}}});
   }
+  objects.push_back({{"name", "Player"}, {"transform", {{"position", {kPlayer.x, kPlayer.y, kPlayer.z}}}}});
   const nlohmann::json scene = {{"objects", objects}};
   if (!SceneLoader::LoadSceneText(scene.dump(), "bench", *World::Get().activeScene(), error)) std::abort();
+  // What the player's body publishes in a level; the controllers take it as their target.
+  game::PlayerLink::body = GameObject::Find("Player")->transform();
 }
 
 // Touching pairs and awake bodies, so both runs can be seen to simulate the same picture.
@@ -101,6 +110,7 @@ struct RawEnemy {
   btRigidBody* head = nullptr;
   btVector3 rootFromCom;  // pelvis centre of mass to the root bone's origin, in the pelvis frame
   float weight = 0.0f, height = 0.0f;
+  float moveSpeed = 0.0f, rotationForce = 0.0f;  // the chase's push and turning gain
   // Kinematic parts (legs, held sword) and their pose in the pelvis's frame: moved with it every
   // frame, as the game's IK moves them.
   std::vector<std::pair<btCollisionObject*, btTransform>> carried;
@@ -279,6 +289,8 @@ std::unique_ptr<RawWorld> MirrorEnemies() {
       for (auto& [rbB, b] : raw)
         if (a != b) a->setIgnoreCollisionCheck(b, true);
     e.weight = enemy->weight();
+    e.moveSpeed = enemy->moveSpeed;
+    e.rotationForce = enemy->maxRotationForce;
     e.height = enemy->ik->heightAboveGround;
     const btTransform pelvisInv = e.pelvis->getWorldTransform().inverse();
     for (auto& [rb, body] : raw)
@@ -363,6 +375,15 @@ void RawStep(RawWorld& w) {
       e.head->applyCentralForce(btVector3(0, e.weight, 0));
       e.torso->applyCentralForce(btVector3(0, -e.weight, 0));
     }
+    // The chase: every body pushed toward the player by its own mass, the pelvis turned toward it.
+    const btVector3 to = Bt(kPlayer) - root;
+    const btVector3 dir = to.length() > 1e-5f ? to.normalized() : btVector3(0, 0, 0);
+    for (btRigidBody* b : {e.pelvis, e.head, e.torso})
+      b->applyCentralForce(dir * e.moveSpeed * (b->getInvMass() > 0 ? 1.0f / b->getInvMass() : 0.0f));
+    const btVector3 fwd = frame.getBasis().getColumn(2);
+    float d = std::atan2(dir.x(), dir.z()) - std::atan2(fwd.x(), fwd.z());
+    d = std::remainder(d, 2.0f * static_cast<float>(M_PI)) * 57.29578f;
+    e.pelvis->applyTorque(btVector3(0, std::clamp(d, -2.0f, 2.0f) * e.weight * e.rotationForce, 0));
   }
   w.world.stepSimulation(kDt, 0, kDt);
   for (const RawEnemy& e : w.enemies) {

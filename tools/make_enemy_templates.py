@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-# Writes the active-ragdoll enemy templates, data/templates/enemy.json (a sword-holding grunt) and
-# enemy_reacher.json (its right arm reaches for the player on arm IK), from one description of the
-# skeleton: bones, masses, colliders, joints, meshes, legs, health bar. Run from the repository root
+# Writes the active-ragdoll enemy templates, data/templates/enemy.json (a sword-holding grunt),
+# enemy_reacher.json (its right arm reaches for the player on arm IK) and enemy_archer.json (a bow,
+# arrows), from one description of the skeleton: bones, masses, colliders, joints, meshes, legs,
+# health bar, brain. Run from the repository root
 # after changing a number here:  python3 tools/make_enemy_templates.py
 # docs/enemies.md explains the figures chosen.
 import json, sys

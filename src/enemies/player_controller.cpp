@@ -31,14 +31,17 @@ void PlayerController::FixedUpdate() {
   Player* self = player_.get();
   RigidEnemy* body = ikController_.get();
   if (!self || !body || self->hp <= 0 || body->state != EnemyState::active) return;
-  if (engine::Rigidbody* r = rootRb.get(); r && r->position().y < kOutOfWorldY) {
+  engine::Transform* from = body->root.get();
+  if (!from) return;
+  // The root body's place is its bone's: the step has just written it back.
+  const Vector3 root = from->position();
+  if (rootRb && root.y < kOutOfWorldY) {
     self->Damage(kOutOfWorldDamage, Vector3(0.0f));
     if (self->hp <= 0) return;  // the body is a corpse now
   }
   engine::Transform* t = target.get();
-  engine::Transform* from = body->root.get();
-  if (!t || !from) return;
-  const Vector3 to = t->position() - from->position();
+  if (!t) return;
+  const Vector3 to = t->position() - root;
   const float dist = engine::Magnitude(to);
   const Vector3 dir = dist > 0.00001f ? to / dist : Vector3(0.0f);
   MoveLogic(dir, dist);

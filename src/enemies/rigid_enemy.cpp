@@ -1,5 +1,6 @@
 #include "enemies/rigid_enemy.h"
 
+#include <cmath>
 #include <exception>
 
 #include "enemies/destroy_object.h"
@@ -305,8 +306,12 @@ void RigidEnemy::MoveBody(Vector3 dir) {
 void RigidEnemy::RotateBody(Vector3 dir) {
   engine::Transform* r = root.get();
   if (!r || !rb_) return;
-  const float now = r->eulerAngles().y;
-  const float goal = engine::EulerAngles(engine::LookRotation(dir)).y;
+  // Yaws from the forward axes: for the game's Euler order (roll, pitch, then yaw) the yaw of a
+  // rotation is the heading of its forward axis, and LookRotation(dir) looks along dir. The same
+  // angles as the Euler read-outs, without their trigonometry.
+  const Vector3 fwd = r->forward();
+  const float now = std::atan2(fwd.x, fwd.z) * engine::kRad2Deg;
+  const float goal = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
   float d = engine::Mathf::Repeat(goal - now, 360.0f);
   if (d > 180.0f) d -= 360.0f;
   d = engine::Mathf::Clamp(d, -2.0f, 2.0f);
