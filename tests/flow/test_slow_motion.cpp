@@ -1,6 +1,7 @@
 // The kill slow motion in the shipped Level2 arena (real enemies, player, screens and physics):
 // a kill dips the time scale and it comes back to exactly 1; the setting switches it off; the
 // pause menu, the level's ends, the rewind and a scene load win over it and it never writes again.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,10 +156,11 @@ TEST_F(SlowMotionTest, ThePlayersBulletsKillWithItAndAnEnemysBulletDoesNot) {
     float lowest = 1.0f;
     for (float s : Scales(20)) lowest = std::min(lowest, s);
     ASSERT_EQ(engine::GameObject::Find("Grunt Flat East"), nullptr) << "the shot missed";
-    if (bullet == "templates/bullet.json")
+    if (bullet == "templates/bullet.json") {
       EXPECT_FLOAT_EQ(lowest, 0.3f);
-    else
+    } else {
       EXPECT_EQ(lowest, 1.0f);
+    }
   }
 }
 
