@@ -6,6 +6,7 @@
 #include "platform/data/registry.h"
 #include "platform/physics/collision.h"
 #include "flow/player_death.h"
+#include "flow/slow_motion.h"
 #include "weapons/damageable.h"
 #include "weapons/hitmarker.h"
 
@@ -31,6 +32,8 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
   const int layer = other->layer();
   if (layer == engine::LayerMask::NameToLayer("Enemy")) {
     // The whole enemy goes at once, past its health.
+    // The player's own shot at a living enemy is a kill, with its slow motion.
+    if (showHitmarker && !other->CompareTag("Dead")) SlowMotion::OnEnemyKilled();
     engine::Destroy(Bullet::WholeEnemyOf(other));
     if (enemyKillFx) engine::Instantiate(enemyKillFx, other->transform()->position(), enemyKillFx->rootRotation());
     if (showHitmarker)
