@@ -84,8 +84,7 @@ TEST_F(GroupedEnemiesTest, ABulletRemovesOnlyTheEnemyItTouches) {
 
 TEST_F(GroupedEnemiesTest, ASwordSwingKillsOnlyTheGruntItCrosses) {
   BuildGroup(50);  // one standing swing (50) kills
-  input()->SetMouseOffset(30.0f);  // looking down at the grunt, a head shorter than the player
-  Frames(50);                      // which has settled on its feet
+  Frames(50);  // looking level, at the grunt settled on its feet
   HoldSword();
   Tap("Fire1");
   UntilIdle();
