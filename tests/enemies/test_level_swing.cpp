@@ -73,5 +73,24 @@ TEST_F(LevelSwingTest, ALevelSwingLandsOnAGruntAtItsReachAndNotBeyond) {
   }
 }
 
+TEST_F(LevelSwingTest, AGruntThatWalkedUpToItsReachIsHitByALevelSwing) {
+  // As in play: the grunt's brain brings it in from 6 m to the distance it keeps and it swings
+  // at the player meanwhile; the player, still looking level, cuts back.
+  std::set<std::string> swings;
+  for (uint32_t seed = 1; seed <= 8 && swings.size() < 2; ++seed) {
+    SetUp();
+    const std::string swing = SwingAt(6.0f, true, seed);
+    if (swings.insert(swing).second) {
+      SCOPED_TRACE(::testing::Message() << swing << ", pelvis " << gapAtSwing << " m off");
+      EXPECT_LT(gapAtSwing, 2.0f) << "the grunt came in to its reach";
+      Player* grunt = Grunt();
+      ASSERT_NE(grunt, nullptr);
+      EXPECT_LE(grunt->hp, 50) << "the cut landed (50, and a little more while the player was shoved)";
+    }
+    TearDown();
+  }
+  EXPECT_EQ(swings, (std::set<std::string>{"Swing1", "Swing2"}));
+}
+
 }  // namespace
 }  // namespace game::testing
