@@ -17,7 +17,8 @@ OUT=${1:?usage: thirdparty.sh OUT.cmake}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${SWIFTBLADE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/swiftblade/web}
 JOBS=${SB_JOBS:-$(nproc)}
-EMCC_VERSION=$(emcc --version | head -n1)
+# sed reads the whole output: with head, emcc could be cut off mid-write and fail the script.
+EMCC_VERSION=$(emcc --version | sed -n 1p)
 mkdir -p "$CACHE"
 
 log() { echo "web deps: $*" >&2; }

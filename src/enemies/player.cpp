@@ -7,6 +7,7 @@
 #include "enemies/progressive_bar.h"
 #include "enemies/rigid_enemy.h"
 #include "flow/player_link.h"
+#include "flow/slow_motion.h"
 #include "flow/sub_text.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -100,6 +101,7 @@ void Player::Kill() {
     if (fx && torso) fx->transform()->SetPosition(torso->position());
   }
   if (SubText* message = SubText::Instance.get()) message->PutText();
+  SlowMotion::OnEnemyKilled();
 }
 
 engine::Transform* Player::GetTorso() { return torso_.get(); }

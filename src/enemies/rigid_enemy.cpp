@@ -334,6 +334,9 @@ void RigidEnemy::KillRigidEnemy() {
     if (!go->activeInHierarchy()) continue;
     if (go->CompareTag("GrapplePoint")) engine::Destroy(go);
     go->tag = "Dead";
+    // The corpse is what a kill's slow motion shows, when steps come only every few frames:
+    // blended between them it falls smoothly.
+    if (auto* body = go->GetComponent<engine::Rigidbody>()) body->interpolation = engine::RigidbodyInterpolation::Interpolate;
   }
   if (ik) ik->CollectGarbage();
   gameObject()->AddComponent<DestroyObject>()->time = 10.0f;  // the corpse goes 10 s later

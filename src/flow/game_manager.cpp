@@ -3,6 +3,7 @@
 #include "flow/auto_splitter_data.h"
 #include "flow/pp_controller.h"
 #include "flow/player_link.h"
+#include "flow/slow_motion.h"
 #include "flow/ui_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -22,6 +23,8 @@ void GameManager::AddEnemy(engine::GameObject* enemy) {
 }
 
 void GameManager::StartRewind() {
+  // The pull runs on scaled time: a kill's slow motion ends here, at normal speed.
+  SlowMotion::CancelRunning();
   t = 0.0f;
   isRewinding = true;
   if (engine::Rigidbody* rb = PlayerLink::rb.get()) {
@@ -87,6 +90,7 @@ void GameManager::Start() {
 }
 
 void GameManager::PlayerDied() {
+  SlowMotion::CancelRunning();
   if (UIManager* ui = UIManager::Instance.get()) ui->HidePause();
   if (engine::GameObject* screen = deathScreen.get()) screen->SetActive(true);
   playerDead = true;
@@ -97,6 +101,7 @@ void GameManager::PlayerDied() {
 }
 
 void GameManager::LevelDone() {
+  SlowMotion::CancelRunning();
   if (UIManager* ui = UIManager::Instance.get()) ui->HidePause();
   playing = false;
 }

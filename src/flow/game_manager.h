@@ -35,7 +35,8 @@ class GameManager : public engine::Component {
   float t = 1.0f;                                         // progress of a running rewind
 
   // The rewind: the player is pulled back to the spawn point under the rewind effect while the
-  // registered enemies are rebuilt at their starting places.
+  // registered enemies are rebuilt at their starting places. Death, finish and rewind all end a
+  // kill's slow motion (SlowMotion) and run at normal speed.
   void AddEnemy(engine::GameObject* enemy);  // registers an enemy and its current place
   void StartRewind();
   void StopRewinding();

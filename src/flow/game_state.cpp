@@ -10,6 +10,7 @@
 #include "flow/music_link.h"
 #include "flow/player_link.h"
 #include "flow/save_manager.h"
+#include "flow/slow_motion.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
@@ -99,6 +100,9 @@ void GameState::SetBlur(bool b) {
 
 void GameState::SetSlowmo(bool b) {
   slowmo = b;
+  // Switched off in the middle of one (the settings screen opens from the pause menu, which has
+  // ended it already; the console or a script might not have): normal speed at once.
+  if (!b) SlowMotion::CancelRunning();
   Store();
 }
 

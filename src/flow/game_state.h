@@ -34,7 +34,7 @@ class GameState : public engine::Component {
   bool shake = true;
   float cameraShake = 1.0f;  // 1 with shake on, 0 off; every camera shake is scaled by it
   bool blur = true;
-  bool slowmo = true;        // kept and stored; nothing in the game slows time yet
+  bool slowmo = true;        // a kill slows time for a moment (SlowMotion) while on
   bool muted = false;
   float sensitivity = 1.0f;  // 0 .. 5
   float fov = 1.0f;          // 50 .. 150 once loaded

@@ -67,6 +67,7 @@ void Settings::ReadRecord() {
     shake = s.cameraShake;
     graphics = s.graphics;
     blur = s.motionBlur;
+    slowmo = s.slowmo;
     muted = s.muted;
   }
 }
@@ -175,6 +176,16 @@ void Settings::ToggleBlur() {
   UpdateAllButtons();
 }
 
+void Settings::ToggleSlowmo() {
+  slowmo = !slowmo;
+  if (SaveManager* save = SaveManager::Instance.get()) {
+    save->state.slowmo = slowmo;
+    save->Save();
+  }
+  if (GameState* gs = GameState::Instance.get()) gs->SetSlowmo(slowmo);
+  UpdateAllButtons();
+}
+
 void Settings::ToggleMute() {
   muted = !muted;
   if (SaveManager* save = SaveManager::Instance.get()) {
@@ -225,6 +236,7 @@ void Settings::UpdateAllButtons() {
   Mark(shakeBtn.get(), shake);
   Mark(graphicsBtn.get(), graphics);
   Mark(blurBtn.get(), blur);
+  Mark(slowmoBtn.get(), slowmo);
   Mark(muteBtn.get(), muted);
   if (engine::Text* t = languageText.get())
     t->SetText(GameState::LanguageName(GameState::Instance ? GameState::Instance->language : "game"));
@@ -307,6 +319,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_FIELD(shakeBtn);
   SB_FIELD(graphicsBtn);
   SB_FIELD(blurBtn);
+  SB_FIELD(slowmoBtn);
   SB_FIELD(muteBtn);
   SB_FIELD(sliderTouchSize);
   SB_FIELD(sliderTouchOpacity);
@@ -321,6 +334,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_METHOD(ToggleShake);
   SB_METHOD(ToggleGraphics);
   SB_METHOD(ToggleBlur);
+  SB_METHOD(ToggleSlowmo);
   SB_METHOD(ToggleMute);
   SB_METHOD(ToggleLanguage);
   SB_METHOD(TouchSize);

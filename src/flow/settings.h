@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen: sliders for look sensitivity, sound volume, music volume and field of view
 // (with number labels for sensitivity and field of view) and toggles for camera shake, high
-// graphics, motion blur and mute on its "Game" page; the control bindings on its "Controls" page
+// graphics, motion blur, slow motion and mute on its "Game" page; the control bindings on its "Controls" page
 // (ControlBinding rows); the touch controls' size and opacity and the language on its "Touch"
 // page. It shows the stored values when it opens; every change is stored at once and handed to
 // the settings holder (GameState), which applies it. The screen lays its pages out for the shape
@@ -30,7 +30,7 @@ class Settings : public engine::Component {
   // Level data
   engine::Ref<engine::Slider> sliderSens, sliderVol, sliderMusic, sliderFov;
   engine::Ref<engine::Text> sensText, fovText;
-  engine::Ref<engine::Image> shakeBtn, graphicsBtn, blurBtn, muteBtn;  // on-marks
+  engine::Ref<engine::Image> shakeBtn, graphicsBtn, blurBtn, slowmoBtn, muteBtn;  // on-marks
   engine::Ref<engine::Slider> sliderTouchSize, sliderTouchOpacity;
   engine::Ref<engine::Text> languageText;  // the language in use
   std::vector<engine::Ref<engine::GameObject>> pages;  // "Game", "Controls", "Touch"
@@ -39,7 +39,7 @@ class Settings : public engine::Component {
 
   // The screen's copy of the settings
   float sensitivity = 1.0f, volume = 0.5f, music = 0.2f, fov = 80.0f;
-  bool shake = true, graphics = true, blur = true, muted = false;
+  bool shake = true, graphics = true, blur = true, slowmo = true, muted = false;
 
   void Start() override;
   void OnEnable() override;
@@ -54,6 +54,7 @@ class Settings : public engine::Component {
   void ToggleShake();
   void ToggleGraphics();
   void ToggleBlur();
+  void ToggleSlowmo();
   void ToggleMute();
   void ToggleLanguage();
   void TouchSize();

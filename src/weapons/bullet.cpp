@@ -6,6 +6,7 @@
 #include "platform/data/registry.h"
 #include "platform/physics/collision.h"
 #include "flow/player_death.h"
+#include "flow/slow_motion.h"
 #include "weapons/hitmarker.h"
 
 namespace game {
@@ -19,6 +20,8 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
   const int layer = other->layer();
   if (layer == engine::LayerMask::NameToLayer("Enemy")) {
     // The whole enemy goes at once, past its health: the root of the touched part's hierarchy.
+    // The player's own shot at a living enemy is a kill, with its slow motion.
+    if (showHitmarker && !other->CompareTag("Dead")) SlowMotion::OnEnemyKilled();
     engine::Destroy(other->transform()->root()->gameObject());
     if (enemyKillFx) engine::Instantiate(enemyKillFx, other->transform()->position(), enemyKillFx->rootRotation());
     if (showHitmarker)

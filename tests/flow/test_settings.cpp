@@ -190,6 +190,7 @@ TEST_F(SettingsScreenTest, OpensOnAFreshSaveShowingTheDefaults) {
   EXPECT_FLOAT_EQ(s.sliderMusic->value, 0.2f);
   EXPECT_TRUE(s.shakeBtn->enabled());
   EXPECT_TRUE(s.graphicsBtn->enabled());
+  EXPECT_TRUE(s.slowmoBtn->enabled());
   EXPECT_FALSE(Find("Canvas/Play")->activeSelf()) << "the menu is hidden under the screen";
   s.CloseScreen();
   EXPECT_TRUE(Find("Canvas/Play")->activeSelf());
@@ -231,6 +232,10 @@ TEST_F(SettingsScreenTest, EveryChangeIsStoredAndAppliedAtOnce) {
   s.ToggleMute();
   EXPECT_TRUE(engine::AudioListener::mute);
   EXPECT_TRUE(s.muteBtn->enabled());
+  s.ToggleSlowmo();
+  EXPECT_FALSE(Stored().slowmo);
+  EXPECT_FALSE(Holder().slowmo);
+  EXPECT_FALSE(s.slowmoBtn->enabled());
 }
 
 TEST_F(SettingsScreenTest, ArrowKeysMoveThroughItStepASliderAndWalkTheTabs) {

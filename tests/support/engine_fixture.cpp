@@ -52,6 +52,7 @@ void ResetEngine() {
   engine::AudioSystem::Get().SelectBackend(engine::AudioBackend::Device);
   engine::AudioListener::volume = 1.0f;
   engine::AudioListener::mute = false;
+  engine::AudioListener::pitch = 1.0f;
   engine::Physics::SetGravity(engine::Vector3(0.0f, -9.81f, 0.0f));
   engine::Physics::queriesHitTriggers = false;
   engine::CameraShaker::globalScale = 1.0f;

@@ -10,6 +10,7 @@
 #include "flow/game_manager.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
+#include "platform/render/mesh_renderer.h"
 #include "player/player_actions.h"
 #include "sword_world.h"
 #include "weapons/pickup_sword.h"
@@ -171,6 +172,36 @@ TEST_F(SwordTest, ThrowingSendsTheSwordSpinningAlongTheViewAndEmptiesTheHand) {
   Tap("Fire1");
   Frames(30);
   EXPECT_EQ(LooseSwords().size(), 1u);
+}
+
+// The held sword is drawn on the held-weapon layer (over walls it would otherwise sink into); its
+// blade trigger stays on "Sword"; the sword a throw sends flying is drawn in the world again.
+TEST_F(SwordTest, TheHeldSwordDrawsOnTheHeldLayerAndAThrownOneInTheWorld) {
+  BuildWithSword();
+  HoldSword();
+  const int held = Layer("HeldWeapon");
+  ASSERT_GE(held, 0);
+  auto renderers = [](GameObject* root) {
+    std::vector<engine::MeshRenderer*> out;
+    std::vector<engine::Transform*> all;
+    root->transform()->Traverse(all);
+    for (engine::Transform* t : all)
+      if (auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>()) out.push_back(r);
+    return out;
+  };
+  const auto inHand = renderers(rig->transform()->Find("Hand/Model")->gameObject());
+  ASSERT_GE(inHand.size(), 5u);
+  for (engine::MeshRenderer* r : inHand) EXPECT_EQ(r->gameObject()->layer(), held) << r->gameObject()->name;
+  EXPECT_EQ(blade()->gameObject()->layer(), Layer("Sword"));
+
+  Tap("F");
+  for (int i = 0; i < 40 && LooseSwords().empty(); ++i) Frames(1);
+  ASSERT_EQ(LooseSwords().size(), 1u);
+  GameObject* thrown = LooseSwords()[0]->gameObject();
+  EXPECT_EQ(thrown->layer(), Layer("Sword"));
+  const auto flying = renderers(thrown);
+  EXPECT_EQ(flying.size(), inHand.size());
+  for (engine::MeshRenderer* r : flying) EXPECT_NE(r->gameObject()->layer(), held) << r->gameObject()->name;
 }
 
 TEST_F(SwordTest, PressingThrowDuringASwingDoesNothing) {

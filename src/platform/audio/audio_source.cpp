@@ -50,7 +50,7 @@ void AudioSource::OnDestroy() {
 void AudioSource::FillParams(VoiceParams& p, float volumeScale) const {
   const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
   float gain = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * volumeScale;
-  p.pitch = pitch;
+  p.pitch = bypassListenerEffects ? pitch : pitch * std::max(0.0f, AudioListener::pitch);
   p.loop = loop;
   p.paused = paused_ || AudioListener::pause;
   p.position[0] = p.position[1] = p.position[2] = 0.0f;

@@ -25,7 +25,7 @@ class AudioSource : public Component {
   float spatialBlend = 0.0f;  // 0 = 2D, 1 = 3D
   float minDistance = 1.0f;   // full volume up to here
   float maxDistance = 500.0f; // attenuation (min/distance) stops here
-  // The engine has no listener-wide effects, so this is kept for the game's data only.
+  // Plays apart from the listener-wide effects: the listener's pitch leaves this source alone.
   bool bypassListenerEffects = false;
   bool mute = false;          // plays on without being heard
 

@@ -142,18 +142,8 @@ class Builder {
       go->tag = j["tag"].get<std::string>();
     }
     if (j.contains("layer")) {
-      const Json& l = j["layer"];
       int layer = -1;
-      std::string ignored;
-      if (l.is_number()) {
-        if (!JsonToInt(l, layer, ignored)) layer = -1;
-      } else if (l.is_string()) {
-        layer = LayerMask::NameToLayer(l.get<std::string>());
-      }
-      if (layer < 0 || layer > 31) {
-        const std::string shown = l.is_string() ? "\"" + l.get<std::string>() + "\"" : l.is_number() ? l.dump() : "value";
-        return FailAt("layer", "unknown layer " + shown) != nullptr;
-      }
+      if (!ReadLayer(j["layer"], layer)) return false;
       go->SetLayer(layer);
     }
     if (j.contains("active")) {
@@ -179,6 +169,22 @@ class Builder {
         if (k == "rotation") go->transform()->SetLocalRotation(Euler(val));
         if (k == "scale") go->transform()->SetLocalScale(val);
       }
+    }
+    return true;
+  }
+
+  // A layer name from data/layers.json or a number 0..31, at the key "layer" of the current path.
+  bool ReadLayer(const Json& l, int& layer) {
+    layer = -1;
+    std::string ignored;
+    if (l.is_number()) {
+      if (!JsonToInt(l, layer, ignored)) layer = -1;
+    } else if (l.is_string()) {
+      layer = LayerMask::NameToLayer(l.get<std::string>());
+    }
+    if (layer < 0 || layer > 31) {
+      const std::string shown = l.is_string() ? "\"" + l.get<std::string>() + "\"" : l.is_number() ? l.dump() : "value";
+      return FailAt("layer", "unknown layer " + shown) != nullptr;
     }
     return true;
   }
@@ -232,6 +238,17 @@ class Builder {
       if (!t) return Fail("the template has no object \"" + objPath + "\"") != nullptr;
       if (!comps.is_object()) return Fail("expected an object of component type -> fields") != nullptr;
       for (auto& [key, fields] : comps.items()) {
+        if (key == "layer") {
+          // The object and everything under it in the copy: a whole model moves to one layer
+          // (a held weapon's look, say). Children the instance adds itself come later and keep
+          // their own layers.
+          int layer = -1;
+          if (!ReadLayer(fields, layer)) return false;
+          std::vector<Transform*> subtree;
+          t->Traverse(subtree);
+          for (Transform* each : subtree) each->gameObject()->SetLayer(layer);
+          continue;
+        }
         Scope s2(*this, key);
         std::string typeName;
         long long index = 0;

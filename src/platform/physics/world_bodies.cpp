@@ -204,6 +204,9 @@ void PhysicsWorld::ApplySettings(BodyState& b, bool force) {
     body->setCcdSweptSphereRadius(d * 0.4f);
     b.ccdMode = rb->collisionDetectionMode;
   }
+  // Interpolation switched on (a corpse going limp): the history starts from the pose before this
+  // step, so the blend runs from the first step after the switch instead of from the second.
+  if (rb->interpolation != RigidbodyInterpolation::None && !b.interpInit) ResetHistory(b);
 }
 
 void PhysicsWorld::SetObjectPose(BodyState& b, const Vector3& pos, const Quaternion& rot, bool teleport) {

@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -47,8 +48,12 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
 }
 
 Matrix4 Camera::heldWeaponProjectionMatrix(float aspect) const {
-  return Perspective(heldWeaponFieldOfView > 0.0f ? heldWeaponFieldOfView : fieldOfView, heldWeaponNearClipPlane,
-                     farClipPlane, aspect);
+  float fov = Mathf::Clamp(heldWeaponFieldOfView > 0.0f ? heldWeaponFieldOfView : fieldOfView, 1.0f, 179.0f);
+  // The field of view spans the picture's shorter side: on a portrait screen it is the
+  // horizontal one, so the weapon keeps its place in from the right edge instead of sliding
+  // off it as the picture narrows.
+  if (aspect > 1e-4f && aspect < 1.0f) fov = 2.0f * std::atan(std::tan(fov * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
+  return Perspective(fov, heldWeaponNearClipPlane, farClipPlane, aspect);
 }
 
 int Camera::HeldWeaponLayer() { return LayerMask::NameToLayer("HeldWeapon"); }

@@ -19,6 +19,8 @@ class Camera : public Component {
   // Objects on the layer named "HeldWeapon" (data/layers.json) are drawn after the world, over
   // it, with a depth buffer of their own: a held gun never sinks into a wall. They get their own
   // near plane and field of view (0: the camera's), so the gun's look does not change with it.
+  // That field of view spans the picture's shorter side (the horizontal one in portrait), so a
+  // weapon placed for a landscape screen stays in the picture on a portrait phone.
   float heldWeaponFieldOfView = 0.0f;
   float heldWeaponNearClipPlane = 0.01f;
   // The profile drawn over this camera's picture (level data: "postprocess/x.json"); may be null.

@@ -29,7 +29,19 @@ std::string Text::VisibleText() const {
   return shown.substr(start, end - start);
 }
 
-void Text::Draw(UIPainter& painter, const UIRect& r) { painter.DrawText(r, VisibleText(), style()); }
+void Text::Draw(UIPainter& painter, const UIRect& r) {
+  const std::string shown = VisibleText();
+  TextStyle s = style();
+  if (shadowColor.w > 0.0f) {
+    TextStyle shadow = s;
+    shadow.color = Shade(shadowColor);
+    UIRect under = r;
+    under.x += shadowOffset.x;
+    under.y += shadowOffset.y;
+    painter.DrawText(under, shown, shadow);
+  }
+  painter.DrawText(r, shown, s);
+}
 
 bool FieldCodec<TextAnchor, void>::Read(TextAnchor& v, const DataValue& jv, LoadContext&, std::string& err) {
   const Json& j = jv.json();
@@ -60,6 +72,8 @@ SB_REGISTER_COMPONENT(Text, engine::UIComponent) {
   SB_FIELD(wrap);
   SB_FIELD(lineSpacing);
   SB_FIELD(maxVisibleLines);
+  SB_FIELD(shadowColor);
+  SB_FIELD(shadowOffset);
   SB_METHOD(SetText);
 }
 

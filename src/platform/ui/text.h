@@ -22,6 +22,10 @@ class Text : public UIComponent {
   float lineSpacing = 1.0f;
   // When above 0, only the last this many lines (parted by '\n') are drawn: a log shows its end.
   int maxVisibleLines = 0;
+  // A drop shadow drawn under the text, `shadowOffset` reference units to the right and down; none
+  // while its alpha is 0. It keeps light text readable over a bright sky.
+  Vector4 shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+  Vector2 shadowOffset{2.0f, 2.0f};
 
   void SetText(const std::string& value) { text = value; }
   TextStyle style() const;

@@ -42,6 +42,7 @@ class AudioOutputTest : public testing::Test {
     AudioClip::streamingThreshold = 10.0f;
     AudioListener::volume = 1.0f;
     AudioListener::mute = false;
+    AudioListener::pitch = 1.0f;
   }
 
   std::shared_ptr<AudioClip> Tone(double hz, double seconds, int channels = 1, int bits = 16) {
@@ -69,25 +70,35 @@ class AudioOutputTest : public testing::Test {
 // Seconds from the first sound in the recording.
 double Onset(const Recording& r) { return r.Onset() / static_cast<double>(r.rate); }
 
+// The source's pitch times the listener's (a slowed game sounds lower), unless the source
+// bypasses the listener's effects (the music).
 TEST_F(AudioOutputTest, PitchScalesThePlayedFrequency) {
   struct Case {
     float pitch;
     int channels, bits;
     bool streamed;
+    float listener = 1.0f;
+    bool bypass = false;
   };
-  const Case cases[] = {{1.0f, 1, 16, false}, {1.2f, 1, 16, false}, {1.2f, 2, 8, false}, {1.2f, 1, 16, true}};
+  const Case cases[] = {{1.0f, 1, 16, false},       {1.2f, 1, 16, false},
+                        {1.2f, 2, 8, false},        {1.2f, 1, 16, true},
+                        {1.2f, 1, 16, false, 0.7f}, {1.2f, 1, 16, true, 0.7f},
+                        {1.2f, 1, 16, true, 0.7f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << ", " << c.channels << " ch, " << c.bits << " bit"
-                                    << (c.streamed ? ", streamed" : ""));
+                                    << (c.streamed ? ", streamed" : "") << ", listener " << c.listener
+                                    << (c.bypass ? " bypassed" : ""));
+    AudioListener::pitch = c.listener;
     AudioClip::streamingThreshold = c.streamed ? 0.1f : 10.0f;
     auto clip = Tone(440.0, 1.0, c.channels, c.bits);
     ASSERT_EQ(clip->streamed(), c.streamed);
     AudioSource* s = Source(clip);
     s->pitch = c.pitch;
+    s->bypassListenerEffects = c.bypass;
     Recording r = Record(0.35, [&] { s->Play(); });
     ASSERT_GE(r.Onset(), 0);
     double t = Onset(r);
-    EXPECT_NEAR(r.Frequency(t + 0.05, t + 0.25), 440.0 * c.pitch, 4.0);
+    EXPECT_NEAR(r.Frequency(t + 0.05, t + 0.25), 440.0 * c.pitch * (c.bypass ? 1.0f : c.listener), 4.0);
     EXPECT_EQ(s->isStreaming(), c.streamed);
     Destroy(s->gameObject());
     World::Get().Frame(0.01f);

@@ -160,6 +160,39 @@ TEST_F(DataTest, TemplateOverridesReachTheNthComponentAndReplaceReferencesOfTheT
   EXPECT_EQ(w->actions[0]->label, "raise");
 }
 
+TEST_F(DataTest, ALayerOverrideMovesAWholeCopyButNotWhatTheInstanceAdds) {
+  // A model whose parts name their own layers (one nested two deep), used as the held weapon's
+  // look: the override puts every part of the copy on the layer; a deeper path's override wins
+  // over its parent's; the child the instance adds keeps its own layer.
+  ASSERT_EQ(LayerMask::NameToLayer("HeldWeapon"), 16);
+  Write("templates/model.json", R"({"name": "Model", "layer": 3, "children": [
+      {"name": "Blade", "layer": 0, "children": [{"name": "Edge"}]}, {"name": "Grip", "layer": 4}]})");
+  std::string err;
+  ASSERT_TRUE(Load(R"({"objects": [{"template": "templates/model.json", "name": "Held",
+        "overrides": {"": {"layer": "HeldWeapon"}, "Grip": {"layer": 5}},
+        "children": [{"name": "Trigger", "layer": 12}]}]})",
+                   err))
+      << err;
+  Scene* scene = World::Get().activeScene();
+  for (auto [path, layer] : std::vector<std::pair<const char*, int>>{
+           {"Held", 16}, {"Held/Blade", 16}, {"Held/Blade/Edge", 16}, {"Held/Grip", 5}, {"Held/Trigger", 12}}) {
+    GameObject* go = scene->FindByPath(path);
+    ASSERT_TRUE(go) << path;
+    EXPECT_EQ(go->layer(), layer) << path;
+  }
+  // A fresh copy of the template is untouched by another instance's override.
+  ASSERT_TRUE(Load(R"({"objects": [{"template": "templates/model.json"}]})", err)) << err;
+  EXPECT_EQ(World::Get().activeScene()->FindByPath("Model/Blade")->layer(), 0);
+
+  for (const char* bad : {R"("Nowhere")", "32", "-1", "true"}) {
+    EXPECT_FALSE(Load(std::string(R"({"objects": [{"template": "templates/model.json", "overrides": {"Blade": {"layer": )") +
+                          bad + "}}}]}",
+                      err))
+        << bad;
+    EXPECT_NE(err.find("objects[0].overrides.Blade.layer: unknown layer"), std::string::npos) << err;
+  }
+}
+
 TEST_F(DataTest, BadReferencesNameWhatIsMissing) {
   struct Case {
     const char* field;

@@ -50,6 +50,47 @@ TEST_F(PhysicsTest, InterpolatedBodyMovesEveryFrameWhileAPlainOneMovesOnlyOnStep
   EXPECT_LE(lag, 20.0f * 0.02f + 1e-3f);
 }
 
+// A kill's slow motion runs the steps from a slowed clock: at a time scale of 0.3 and 60 frames a
+// second a step comes only every three or four frames, and an interpolated body still moves every
+// frame, by its speed times the slowed frame time, while a plain one stands still in between.
+TEST_F(PhysicsTest, SlowedTimeStillMovesAnInterpolatedBodyEveryFrameBySlowedSteps) {
+  Rigidbody* smooth = BodyBox("Smooth", Vector3(0, 10, 0));
+  Rigidbody* plain = BodyBox("Plain", Vector3(0, 10, 5));
+  smooth->interpolation = RigidbodyInterpolation::Interpolate;
+  for (Rigidbody* rb : {smooth, plain}) rb->useGravity = false;
+  Step();
+  for (Rigidbody* rb : {smooth, plain}) rb->SetVelocity(Vector3(20, 0, 0));
+  Step(2);
+  const float plainBefore = plain->position().x;
+  Time::timeScale = 0.3f;
+  const float frame = 1.0f / 60.0f;
+  const auto xs = TrackX({smooth, plain}, 60, frame);  // a real second: 0.3 s of game time
+  int plainStill = 0;
+  for (size_t f = 2; f < xs[0].size(); ++f) {
+    EXPECT_NEAR(xs[0][f] - xs[0][f - 1], 20.0f * 0.3f * frame, 2e-3f) << "frame " << f;
+    if (xs[1][f] == xs[1][f - 1]) ++plainStill;
+  }
+  EXPECT_GT(plainStill, 35) << "15 steps in 60 frames";
+  // The simulation covers the slowed time exactly: 15 steps of 0.02 s.
+  EXPECT_NEAR(plain->position().x - plainBefore, 20.0f * 0.3f, 0.02f * 20.0f + 1e-3f);
+  EXPECT_NEAR(smooth->position().x, plain->position().x, 1e-4f);
+}
+
+// Interpolation switched on while a body moves (a corpse going limp) blends from the first step
+// after the switch: no stretch of frames standing still while the history fills.
+TEST_F(PhysicsTest, InterpolationSwitchedOnBlendsFromTheFirstStepAfter) {
+  Rigidbody* rb = BodyBox("Body", Vector3(0, 10, 0));
+  rb->useGravity = false;
+  Step();
+  rb->SetVelocity(Vector3(20, 0, 0));
+  Step(2);
+  rb->interpolation = RigidbodyInterpolation::Interpolate;
+  Step();  // the first step after the switch
+  const auto xs = TrackX({rb}, 12, kFrame144);
+  for (size_t f = 1; f < xs[0].size(); ++f)
+    EXPECT_NEAR(xs[0][f] - xs[0][f - 1], 20.0f * kFrame144, 2e-3f) << "frame " << f;
+}
+
 TEST_F(PhysicsTest, InterpolatedFallingBodyDescendsEveryFrame) {
   Floor();
   Rigidbody* rb = BodySphere("Ball", Vector3(0, 8, 0), 0.5f);

@@ -132,6 +132,41 @@ TEST_F(UIRender, BoldThickensAndItalicLeansTheGlyphs) {
   EXPECT_GT(leanItalic, leanPlain + 5.0f);
 }
 
+// Centroid of the pixels whose given channel is bright and the other two dark.
+struct Blob {
+  int count = 0;
+  float x = 0, y = 0;
+};
+Blob PureChannel(const std::vector<unsigned char>& px, int channel) {
+  Blob b;
+  double sx = 0, sy = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const unsigned char* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
+      bool pure = p[channel] > 128;
+      for (int c = 0; c < 3; ++c)
+        if (c != channel && p[c] > 60) pure = false;
+      if (pure) ++b.count, sx += x, sy += y;
+    }
+  if (b.count) b.x = static_cast<float>(sx / b.count), b.y = static_cast<float>(sy / b.count);
+  return b;
+}
+
+TEST_F(UIRender, TextShadowLiesBelowAndRightOfTheTextOnlyWhenItsAlphaIsSet) {
+  Text* t = MakeText("H", 660, 240, 600, 600, 480);
+  t->shadowColor = {0, 1, 0, 0};
+  t->shadowOffset = {30, 30};  // 10 pixels at a third of the reference size
+  EXPECT_EQ(PureChannel(Draw(), 1).count, 0) << "a shadow with alpha 0 must not be drawn";
+  t->shadowColor = {0, 1, 0, 1};
+  const auto px = Draw();
+  const Blob text = PureChannel(px, 0), shadow = PureChannel(px, 1);
+  ASSERT_GT(text.count, 300);
+  ASSERT_GT(shadow.count, 50);
+  // Only the uncovered rim of the shadow shows, so its centre sits well past the text's.
+  EXPECT_GT(shadow.x, text.x + 3.0f);
+  EXPECT_GT(shadow.y, text.y + 3.0f);
+}
+
 TEST_F(UIRender, FilledImageShowsItsFillAmount) {
   Image* img = Widget("Bar", 0, 0, 1920, 1080)->AddComponent<Image>();
   img->color = {1, 0, 0, 1};
