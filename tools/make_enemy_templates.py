@@ -99,12 +99,19 @@ def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
                  up_joint, kinematic=arm_reaches)
     return upper
 
-# The brain's level data. A grunt swings once the player is within SWING_RANGE of its pelvis and
-# then pulls its sword arm toward the player for HOLD_LENGTH seconds with HOLD_FORCE per metre; an
-# archer shoots within ARCHER_RANGE.
-SWING_RANGE = 5.5
-HOLD_FORCE = 20.0
-HOLD_LENGTH = 0.4
+# The brain's level data. A grunt closes in to KEEP_DISTANCE of the player (pelvis to the player's
+# centre: its sword's reach), swings once the player is within SWING_RANGE with a one-step push of
+# SWING_FORCE on its sword arm, and then pulls that arm toward the player for HOLD_LENGTH seconds
+# with HOLD_FORCE per metre; an archer shoots within ARCHER_RANGE. The reacher and the archer keep
+# the brain's own distance (4.3 m). The brain's own swing (3000 N, 60 N s in its one step) is seven
+# times this whole skeleton's momentum at 1 m/s: it throws a grunt onto the player it swings at.
+# 400 N whips the blade into the player at 10 to 30 m/s (a strike hurts from 10) and leans the body
+# by at most some 20 degrees, short of the 30 at which it would tumble.
+KEEP_DISTANCE = 1.5
+SWING_RANGE = 2.0
+SWING_FORCE = 400.0
+HOLD_FORCE = 40.0
+HOLD_LENGTH = 0.3
 ARCHER_RANGE = 40.0
 # The chase's push (RigidEnemy.moveSpeed, m/s^2 against the active drag of 5): about 1.4 m/s. A
 # harder push tips the body forward faster than its legs step under it.
@@ -188,6 +195,7 @@ def enemy(name, display, body_mat, kind):
              "armsRb": ["Pelvis/Torso/LeftUpperArm", "Pelvis/Torso/RightUpperArm"], "sfx": "Attack Sound"}
     if kind == "grunt":
         brain.update({"weapon": "Pelvis/Torso/RightUpperArm/RightForearm", "distance": SWING_RANGE,
+                      "keepDistance": KEEP_DISTANCE, "swingForce": SWING_FORCE,
                       "attackHoldForce": HOLD_FORCE, "attackHoldLength": HOLD_LENGTH})
     if archer:
         brain.update({"archer": True, "distance": ARCHER_RANGE, "bow": "Pelvis/Torso/ArrowSpawn",

@@ -75,7 +75,7 @@ void Arrow::OnCollisionEnter(const engine::Collision& collision) {
     return;
   }
   if (layer == engine::LayerMask::NameToLayer("Enemy")) {
-    Damageable* enemy = Damageable::OnRootOf(other);
+    Damageable* enemy = Damageable::Of(other);
     if (!enemy) return;  // a gunman or a prop: the spent arrow stays where it is
     enemy->Damage(kEnemyDamage, here);
     engine::Destroy(gameObject());

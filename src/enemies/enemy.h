@@ -3,9 +3,11 @@
 // degrees off the gunman's own forward axis), its gun arm follows the player on arm IK, and it
 // fires its Weapon whenever a ray from the gun reaches the player, a random 0.6 to 2 s apart. It
 // registers with the game manager before its first frame, so a level rewind removes it and puts a
-// fresh one at its starting place. While the level rewinds it neither turns nor fires.
+// fresh one at its starting place. While the level rewinds it neither turns nor fires. It has
+// no health: it is an enemy actor only so that a bullet removes the whole gunman.
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "weapons/damageable.h"
 
 namespace engine {
 class FabrikSolver;
@@ -16,7 +18,7 @@ namespace game {
 
 class Weapon;
 
-class Enemy : public engine::Component {
+class Enemy : public engine::Component, public EnemyActor {
  public:
   // Level data
   engine::Ref<engine::Transform> hips;      // the bone that turns toward the player

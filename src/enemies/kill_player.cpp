@@ -25,7 +25,7 @@ void KillPlayer::Touched(engine::GameObject* other) {
     if (blood) engine::Instantiate(blood, at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
   } else if (other->layer() == engine::LayerMask::NameToLayer("Enemy")) {
     // Every part of a falling enemy touches the volume: only the first hit of a living one counts.
-    Player* enemy = dynamic_cast<Player*>(Damageable::OnRootOf(other));
+    Player* enemy = dynamic_cast<Player*>(Damageable::Of(other));
     if (enemy && enemy->hp > 0) enemy->Damage(kEnemyDamage, at);
   }
 }

@@ -55,14 +55,14 @@ void PlayerController::FixedUpdate() {
 
 void PlayerController::MoveLogic(Vector3 moveDir, float distanceFromTarget) {
   if (RigidEnemy* body = ikController_.get())
-    body->MoveBody(moveDir * (distanceFromTarget < kKeepDistance ? -1.0f : 1.0f));
+    body->MoveBody(moveDir * (distanceFromTarget < keepDistance ? -1.0f : 1.0f));
 }
 
 void PlayerController::Attack(Vector3 dir) {
   if (!readyToAttack_) return;
   readyToAttack_ = false;
   Invoke("GetReadyToAttack", engine::Random::Range(0.7f, 3.0f));
-  if (engine::Rigidbody* w = weapon.get()) w->AddForce(dir * kSwingForce, engine::ForceMode::Force);
+  if (engine::Rigidbody* w = weapon.get()) w->AddForce(dir * swingForce, engine::ForceMode::Force);
   if (RandomSfx* s = sfx.get()) s->Randomize();
   if (attackHoldForce > 0.0f) {
     attacking_ = true;
@@ -141,6 +141,8 @@ SB_REGISTER_COMPONENT(PlayerController, engine::Component) {
   SB_FIELD(attackHoldForce);
   SB_FIELD(attackHoldLength);
   SB_FIELD(LaunchAngle);
+  SB_FIELD(keepDistance);
+  SB_FIELD(swingForce);
   SB_METHOD(SetSpeed);
   SB_METHOD(LiftArms);
   SB_METHOD(Launch);

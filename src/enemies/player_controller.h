@@ -1,7 +1,8 @@
 #pragma once
 // The brain of an active-ragdoll enemy. Every physics step in which the enemy is alive and
-// standing it pushes the body toward the player until it is about 4.3 m away (and away when the
-// player comes closer), turns it to face the player and, once the player is within `distance`,
+// standing it pushes the body toward the player until it is `keepDistance` away (4.3 m unless the
+// enemy's data says otherwise; away when the player comes closer), turns it to face the player
+// and, once the player is within `distance`,
 // either swings its weapon at the player or, for an archer, shoots an arrow on a ballistic arc
 // through the player's position. Attacks are paced by a readiness flag that re-arms after a
 // random pause; the first comes no earlier than a second after the enemy appears.
@@ -41,10 +42,11 @@ class PlayerController : public engine::Component {
   float attackHoldForce = 0.0f;                    // pull after a swing; 0 or less: none
   float attackHoldLength = 0.0f;                   // seconds
   float LaunchAngle = 45.0f;                       // degrees, drawn again at every shot
-
-  // Distance the body keeps from its target: closer, it backs off; farther, it closes in.
-  static constexpr float kKeepDistance = 4.3f;
-  static constexpr float kSwingForce = 3000.0f;
+  // Distance the body keeps from its target (root to target, metres): closer, it backs off;
+  // farther, it closes in.
+  float keepDistance = 4.3f;
+  // The swing's one-step push on `weapon`, newtons along the line to the target.
+  float swingForce = 3000.0f;
   static constexpr float kOutOfWorldY = -50.0f;
   static constexpr int kOutOfWorldDamage = 2000;
 

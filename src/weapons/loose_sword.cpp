@@ -38,7 +38,7 @@ void LooseSword::OnCollisionEnter(const engine::Collision& collision) {
   if (collider_) collider_->SetEnabled(false);
   Invoke("GetReady", kReadyDelay);
 
-  if (Damageable* enemy = Damageable::OnRootOf(touched)) {
+  if (Damageable* enemy = Damageable::Of(touched)) {
     enemy->Damage(kDamage, touched->transform()->position());
     if (engine::Transform* torso = enemy->GetTorso())
       if (auto* body = torso->gameObject()->GetComponent<engine::Rigidbody>())

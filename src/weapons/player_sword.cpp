@@ -35,7 +35,7 @@ void PlayerSword::OnTriggerEnter(engine::Collider* other) {
   if (!other) return;
   engine::GameObject* touched = other->gameObject();
   if (touched->layer() != engine::LayerMask::NameToLayer("Enemy")) return;
-  Damageable* enemy = Damageable::OnRootOf(touched);
+  Damageable* enemy = Damageable::Of(touched);
   auto* actor = dynamic_cast<engine::Component*>(enemy);
   if (!actor) return;
   // One hit per enemy per swing, however many of its colliders the blade crosses.

@@ -156,10 +156,10 @@ TEST_F(PlayerTest, AReachingArmAimsAtThePlayerAndHangsFromTwoHingesAtDeath) {
   PlayerLink::body.reset();
 }
 
-TEST_F(PlayerTest, WeaponsFindTheActorOnTheEnemysRootFromAnyPart) {
+TEST_F(PlayerTest, WeaponsFindTheActorFromAnyPartOfTheEnemy) {
   Spawn();
   engine::GameObject* shin = Find("E")->transform()->Find("Pelvis/LeftThigh/LeftShin")->gameObject();
-  Damageable* target = Damageable::OnRootOf(shin);
+  Damageable* target = Damageable::Of(shin);
   ASSERT_EQ(target, static_cast<Damageable*>(actor));
   EXPECT_EQ(target->GetTorso(), Find("E")->transform()->Find("Pelvis/Torso"));
   target->Damage(1000, Vector3(0.0f));

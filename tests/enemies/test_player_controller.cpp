@@ -2,10 +2,16 @@
 // distance, the pacing of the swings, the archer's ballistic shot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "combat_world.h"
+#include "platform/core/random.h"
+#include "flow/game_manager.h"
+#include "player/player_status.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 
@@ -23,17 +29,23 @@ class PlayerControllerTest : public CombatWorld {
   }
 };
 
-TEST_F(PlayerControllerTest, TheChaseClosesInToAboutFourPointThreeMetresAndBacksOffInside) {
-  // Pushed along the 3D line to the player: away inside 4.3 m, toward it outside.
+TEST_F(PlayerControllerTest, TheChaseClosesInToItsKeepDistanceAndBacksOffInside) {
+  // Pushed along the 3D line to the player: away just inside the distance it keeps, toward it just
+  // outside. The reacher keeps the brain's own 4.3 m, the grunt its sword's reach.
   struct Case {
+    const char* tmpl;
     float gap;
     float sign;
-  } cases[] = {{4.2f, -1.0f}, {4.4f, 1.0f}};
+  } cases[] = {{"templates/enemy_reacher.json", 4.2f, -1.0f},
+               {"templates/enemy_reacher.json", 4.4f, 1.0f},
+               {"templates/enemy.json", 1.4f, -1.0f},
+               {"templates/enemy.json", 1.6f, 1.0f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.gap);
+    SCOPED_TRACE(::testing::Message() << c.tmpl << " at " << c.gap);
     engine::World::Get().ResetToEmptyScene();
-    Arena("templates/enemy.json", {0, 0, 10});
+    Arena(c.tmpl, {0, 0, 10});
     Brain("E")->distance = 0.0f;  // no swings: only the chase
+    EXPECT_EQ(Brain("E")->keepDistance, std::string(c.tmpl) == "templates/enemy.json" ? 1.5f : 4.3f);
     Frames(1);
     // Put the player exactly `gap` from the pelvis, level with it, and watch one step's push.
     const Vector3 root = Body("E")->root->position();
@@ -43,21 +55,22 @@ TEST_F(PlayerControllerTest, TheChaseClosesInToAboutFourPointThreeMetresAndBacks
     const float after = Body("E")->rootBody()->velocity().z;
     EXPECT_GT((after - before) * -c.sign, 0.0f) << "toward the player is -z";
   }
-  // From 12 m it walks up, stays on its feet and keeps about its distance.
+  // From 12 m a grunt walks up, stays on its feet and keeps about its distance.
   engine::World::Get().ResetToEmptyScene();
   Arena("templates/enemy.json", {0, 0, 12});
   Brain("E")->distance = 0.0f;
+  const auto reach = [&] { return engine::Magnitude(Body("E")->root->position() - pos()); };
   Frames(50 * 12);
   EXPECT_EQ(Body("E")->state, EnemyState::active);
-  EXPECT_NEAR(Gap("E"), 4.2f, 0.5f);  // 4.3 m in 3D, the pelvis sits lower than the player's centre
+  EXPECT_NEAR(reach(), 1.5f, 0.3f);
   const float still = Gap("E");
   Frames(50 * 3);
-  EXPECT_NEAR(Gap("E"), still, 0.4f) << "it holds there";
+  EXPECT_NEAR(Gap("E"), still, 0.3f) << "it holds there";
   EXPECT_EQ(Body("E")->state, EnemyState::active);
 }
 
 TEST_F(PlayerControllerTest, SwingsComeAtLeastASecondAfterTheStartThenEveryPointSevenToThreeSeconds) {
-  Arena("templates/enemy.json", {0, 0, 5});
+  Arena("templates/enemy.json", {0, 0, 1.5f});
   PlayerController* brain = Brain("E");
   brain->weapon.reset();  // paced as usual, but no push: the body stays up and in range
   std::vector<float> swings;
@@ -75,6 +88,40 @@ TEST_F(PlayerControllerTest, SwingsComeAtLeastASecondAfterTheStartThenEveryPoint
   for (size_t i = 1; i < swings.size(); ++i) {
     EXPECT_GE(swings[i] - swings[i - 1], 0.7f - kStep) << i;
     EXPECT_LE(swings[i] - swings[i - 1], 3.0f + 2 * kStep) << i;
+  }
+}
+
+TEST_F(PlayerControllerTest, AGruntSwingingAtAStandingPlayerKeepsItsFeetAndItsBladeHurts) {
+  // Ten seconds of swings at a player standing still, for a few draws of the pauses between them.
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    engine::World::Get().ResetToEmptyScene();
+    engine::Random::InitState(seed);
+    Build(nlohmann::json::array({Floor(), At("templates/enemy.json", "E", {0, 0, 1.5f}, 180)}));
+    engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    auto* status = engine::GameObject::Create("Player Status")->AddComponent<PlayerStatus>();
+    Frames(1);
+    status->hp = 10000;  // the player outlasts every strike (and, above its maximum, never heals)
+    RigidEnemy* e = Body("E");
+    engine::Transform* torso = e->torso.get();
+    ASSERT_NE(torso, nullptr);
+    PlayerController* brain = Brain("E");
+    int swings = 0;
+    float mostTilt = 0.0f;
+    bool wasReady = brain->readyToAttack();
+    for (int i = 0; i < 50 * 10; ++i) {
+      Frames(1);
+      swings += wasReady && !brain->readyToAttack();
+      wasReady = brain->readyToAttack();
+      mostTilt = std::max(mostTilt, engine::Angle(torso->up(), Vector3(0, 1, 0)));
+      ASSERT_EQ(e->state, EnemyState::active) << "at " << i * kStep << " s";
+    }
+    EXPECT_GE(swings, 3);
+    EXPECT_LT(mostTilt, e->tumbleAngle) << "the swings never tip it into a tumble";
+    EXPECT_GT(torso->position().y, 0.85f) << "it stands at its height, not lying on the player";
+    EXPECT_GT(Gap("E"), 0.9f) << "and keeps its distance";
+    EXPECT_LT(status->hp, 10000) << "its blade reached the player";
+    EXPECT_EQ((10000 - status->hp) % 40, 0) << "in whole strikes";
   }
 }
 

@@ -33,7 +33,7 @@ TEST_F(TrainingPropsTest, ADummyRocksBackUnderAHitRightsItselfAndFallsWhenBeaten
   GameObject* go = engine::Instantiate(tmpl, Vector3(0, 0, 5), engine::Quaternion(1, 0, 0, 0));
   auto* dummy = go->GetComponent<TrainingDummy>();
   dummy->actions = {counter};
-  ASSERT_EQ(Damageable::OnRootOf(go->transform()->Find("Torso/Head")->gameObject()), dummy);
+  ASSERT_EQ(Damageable::Of(go->transform()->Find("Torso/Head")->gameObject()), dummy);
   engine::Rigidbody* torso = dummy->GetTorso()->gameObject()->GetComponent<engine::Rigidbody>();
   Frames(5);
 
