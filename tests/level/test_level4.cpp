@@ -1,4 +1,4 @@
-// The shipped Level6, the trap run: its layout loaded in-process, the plank that a run cannot
+// The shipped Level4, the trap run: its layout loaded in-process, the plank that a run cannot
 // pass but the player's sword breaks, and scripted runs through the game's executable.
 #include <string>
 #include <vector>
@@ -26,12 +26,12 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-class Level6Test : public PlayerWorld {
+class Level4Test : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
     std::string error;
-    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level6", engine::SceneManager::GetBuildIndexByName("Level6"), &error))
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level4", engine::SceneManager::GetBuildIndexByName("Level4"), &error))
         << error;
     Frames(1);
     ASSERT_NE(body(), nullptr);
@@ -50,7 +50,7 @@ class Level6Test : public PlayerWorld {
   }
 };
 
-TEST_F(Level6Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
+TEST_F(Level4Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   EXPECT_NEAR(pos().x, -2.0f, 0.01f);
   for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
   // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
@@ -79,7 +79,7 @@ TEST_F(Level6Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
 // plate (the trap is switched off meanwhile, or his own arrival would fire it); out, it ends his
 // run at once. Here an enemy dropped onto the far end of the plate fires the trap, and the same
 // spikes kill it too.
-TEST_F(Level6Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
+TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   SpikeTrap* trap = Find("Spike Trap 1")->GetComponent<SpikeTrap>();
   GameManager* gm = GameManager::Instance.get();
   ASSERT_NE(gm, nullptr);
@@ -109,7 +109,7 @@ TEST_F(Level6Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   EXPECT_FALSE(trap->ready());
 }
 
-TEST_F(Level6Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
+TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   auto runAtThePlank = [&] {
     body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 86.0f});
     rb()->SetVelocity(Vector3(0.0f));
@@ -149,15 +149,15 @@ TEST_F(Level6Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
 // ---- through the executable ---------------------------------------------------------------------
 
 testsupport::GameRun RunLevel6(const std::string& script, int frames) {
-  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level6_prefs",
-                               "--scene", "Level6", "--frames", std::to_string(frames), "--input",
+  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level4_prefs",
+                               "--scene", "Level4", "--frames", std::to_string(frames), "--input",
                                std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script, "--print", "Player", "--print",
                                "Fall Block 1", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time",
                                "--print", "Level Flow/Canvas/Death Screen"});
 }
 
-TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
-  testsupport::GameRun run = RunLevel6("level6_trap_run.txt", 420);
+TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
+  testsupport::GameRun run = RunLevel6("level4_trap_run.txt", 420);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
@@ -172,7 +172,7 @@ TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   EXPECT_FALSE(run.printed[4].value("active", true)) << "the jump cleared the spikes";
 
   // The same run without the crouch: the crawl hole's lintel stops the body.
-  testsupport::GameRun standing = RunLevel6("level6_run_standing.txt", 420);
+  testsupport::GameRun standing = RunLevel6("level4_run_standing.txt", 420);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
   ASSERT_EQ(standing.printed.size(), 5u) << standing.out;
   EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 96.0f);
