@@ -2,7 +2,8 @@
 // Makes any collider or trigger volume deadly: the player touching it ends the run at once (the
 // level's one death path), with an optional effect where it touched; a living enemy touching it
 // takes 5000 damage (a dead one is left alone). Levels put one under their floor so a fall off the
-// edge ends the run. Nothing happens while a rewind runs.
+// edge ends the run, and the spike traps carry one on their spikes. Nothing happens while a rewind
+// runs.
 #include <memory>
 
 #include "platform/core/component.h"

@@ -42,6 +42,17 @@ TEST_F(MenuTest, AFreshSaveListsEveryLevelAsNeverFinished) {
   EXPECT_TRUE(Logged("Creating new save file"));
   const int levels = engine::SceneManager::sceneCountInBuildSettings() - 1;
   for (int i = 0; i < levels; ++i) EXPECT_EQ(TimeShown(i), "空") << i;
+  // Level n is the scene "Leveln" at build index n + 1, and its entry says so: a stored time, the
+  // splitter's level number and the button's label all mean the same level.
+  for (int i = 0; i < levels; ++i) {
+    const std::string name = "Level" + std::to_string(i);
+    EXPECT_EQ(engine::SceneManager::GetSceneNameByBuildIndex(i + 1), name);
+    engine::GameObject* entry = Find("Canvas/Level List/Level " + std::to_string(i));
+    ASSERT_NE(entry, nullptr) << i;
+    auto* label = Find("Canvas/Level List/Level " + std::to_string(i) + "/Label")->GetComponent<engine::Text>();
+    ASSERT_NE(label, nullptr) << i;
+    EXPECT_EQ(label->text, "Level " + std::to_string(i));
+  }
 }
 
 TEST_F(MenuTest, TheListShowsStoredTimesAndItsEntriesStartTheirLevels) {

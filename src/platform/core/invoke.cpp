@@ -47,18 +47,28 @@ bool DelayedCalls::IsPending(const Component* target) const {
 }
 
 void DelayedCalls::RunDue() {
-  // Calls made by a running call join the list but wait for the next pass.
+  // One pass a frame: only the calls asked for before the pass began may run in it, and each at
+  // most once. A repeat's next firing and a call made by a running call get new sequence numbers,
+  // so they wait for the next frame's pass even when already due: however small a repeat rate (or
+  // a delay of 0 asked for from inside a delayed call), a frame runs a bounded number of calls.
+  const uint64_t passEnd = nextSeq_;
   for (;;) {
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.target; }),
                  calls_.end());
     const Call* best = nullptr;
     for (auto& c : calls_)
-      if (Time::IsDue(c.due) && (!best || c.due < best->due || (c.due == best->due && c.seq < best->seq))) best = &c;
+      if (c.seq < passEnd && Time::IsDue(c.due) &&
+          (!best || c.due < best->due || (c.due == best->due && c.seq < best->seq)))
+        best = &c;
     if (!best) return;
     Call call = *best;
     Call& stored = const_cast<Call&>(*best);
     if (call.repeatRate > 0.0f) {
+      // Normally the next firing is one period after this one's due time, keeping its phase. A
+      // repeat that fell more than one period behind (a long frame, a rate below a frame's
+      // length) does not fire again and again to catch up: it starts over one period from now.
       stored.due += static_cast<double>(call.repeatRate);
+      if (Time::IsDue(stored.due)) stored.due = Time::time + static_cast<double>(call.repeatRate);
       stored.seq = nextSeq_++;
     } else {
       stored.cancelled = true;

@@ -68,7 +68,16 @@ PhysicsWorld::PhysicsWorld() {
   g_exists = true;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  {
+    // On a step where anything moved, the broadphase checks every pair it keeps for bounds that
+    // no longer overlap (Bullet's default is a tenth of them, at least one, in turn). A pair left
+    // behind keeps its last contact points, and a point that a move made look deeper is never
+    // refreshed away: a body teleported out of two triggers at once would stay inside one of them
+    // for good, and a trap would never see it come in again. The check is one bounds test a pair.
+    auto dbvt = std::make_unique<btDbvtBroadphase>();
+    dbvt->m_cupdates = 100;
+    broadphase_ = std::move(dbvt);
+  }
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));

@@ -40,6 +40,10 @@ class Probe : public Component {
   void Ping() { journal.push_back("Ping " + label); }
   void Pong() { journal.push_back("Pong " + label); }
   void Tick() { journal.push_back("Tick " + label); }
+  void Again() {  // asks for itself again at once, from inside its own delayed call
+    journal.push_back("Again " + label);
+    Invoke("Again", 0.0f);
+  }
 };
 
 }  // namespace
@@ -52,6 +56,7 @@ SB_REGISTER_COMPONENT(Probe, engine::Component) {
   SB_METHOD(Ping);
   SB_METHOD(Pong);
   SB_METHOD(Tick);
+  SB_METHOD(Again);
 }
 
 namespace {
@@ -246,6 +251,63 @@ TEST_F(CoreTest, CancelInvokeByNameAndRepeatingCalls) {
   journal.clear();
   for (int i = 0; i < 20; ++i) Frame();
   EXPECT_EQ(IndexOf("Tick r"), -1);
+}
+
+// A repeat rate below a frame's length (down to below the clock's resolution, where adding the
+// rate to the due time changes nothing) and a call that asks for itself again with no delay fire
+// once per frame, never over and over inside one; a rate of 0 or less is a single call.
+TEST_F(CoreTest, RepeatsFasterThanAFrameFireOncePerFrame) {
+  struct Case {
+    bool selfInvoke;  // Again() asking for itself, instead of InvokeRepeating("Tick", 0, rate)
+    float rate;
+    double clock;
+    int expectedTotal;  // over 10 frames
+  };
+  const Case cases[] = {{false, 0.0f, 0.0, 1},     {false, -1.0f, 0.0, 1},         {false, 1e-9f, 0.0, 10},
+                        {false, 1e-9f, 1.0e8, 10}, {false, 1e-30f, 5.0, 10},       {false, 1.0f / 120.0f, 0.0, 10},
+                        {true, 0.0f, 0.0, 10}};
+  for (const Case& c : cases) {
+    const std::string method = c.selfInvoke ? "Again" : "Tick";
+    SCOPED_TRACE(testing::Message() << method << " every " << c.rate << " s from " << c.clock << " s");
+    World::Get().Shutdown();
+    Time::Reset();
+    Time::time = c.clock;
+    auto* p = GameObject::Create("Caller")->AddComponent<Probe>();
+    p->label = "f";
+    Frame();
+    if (c.selfInvoke)
+      p->Invoke(method, 0.0f);
+    else
+      p->InvokeRepeating(method, 0.0f, c.rate);
+    int total = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+      journal.clear();
+      Frame();
+      const auto fired = std::count(journal.begin(), journal.end(), method + " f");
+      EXPECT_LE(fired, 1) << "frame " << frame;
+      total += static_cast<int>(fired);
+    }
+    EXPECT_EQ(total, c.expectedTotal);
+    EXPECT_EQ(p->IsInvoking(method), c.expectedTotal > 1);
+  }
+}
+
+// A long frame (a hitch, capped at a third of a second) fires a 0.1 s repeat once, not three times
+// to catch up; the next firing is then one period after that frame.
+TEST_F(CoreTest, ARepeatThatFellBehindFiresOnceAndStartsOverFromNow) {
+  auto* p = GameObject::Create("Caller")->AddComponent<Probe>();
+  p->label = "h";
+  Frame();
+  p->InvokeRepeating("Tick", 0.1f, 0.1f);
+  auto ticks = [] { return std::count(journal.begin(), journal.end(), "Tick h"); };
+  journal.clear();
+  World::Get().Frame(1.0f / 3.0f);
+  EXPECT_EQ(ticks(), 1);
+  journal.clear();
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(ticks(), 0) << "5 frames = 0.083 s";
+  Frame();
+  EXPECT_EQ(ticks(), 1) << "6 frames = 0.1 s after the long frame";
 }
 
 // A delay of a whole number of frames fires on that frame, at 60 and 50 fps (where k float deltas

@@ -64,6 +64,34 @@ TEST_F(PhysicsTest, TriggerReportsEnterStayExitForABodyPassingThrough) {
   EXPECT_GT(ball->position().z, 6.0f);
 }
 
+// A body teleported out of two triggers at once leaves both. Sitting at a box trigger's very
+// centre, its contact point has an arbitrary normal, and moving away along the wrong side looks
+// deeper to Bullet, so the stale point is never dropped: only the broadphase ending the pair ends
+// the overlap, and it must check every pair on the step of the move, not one in ten.
+TEST_F(PhysicsTest, ABodyTeleportedOutOfTwoTriggersAtOnceLeavesBoth) {
+  GameObject* zones[] = {StaticBox("Plate", Vector3(0, 1, 10), Vector3(12, 2, 2.4f)),
+                         StaticBox("Blade", Vector3(0, 0.4f, 10), Vector3(11.4f, 0.8f, 1.2f))};
+  EventRecorder* logs[2];
+  for (int i = 0; i < 2; ++i) {
+    zones[i]->GetComponent<BoxCollider>()->isTrigger = true;
+    logs[i] = zones[i]->AddComponent<EventRecorder>();
+  }
+  Rigidbody* probe = BodySphere("Probe", Vector3(0, 5, 10), 0.3f);
+  probe->isKinematic = true;
+  Step(2);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    probe->SetPosition(Vector3(0, 1, 10));
+    Step(2);
+    probe->SetPosition(Vector3(0, 5, 10));
+    Step(2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(logs[i]->Count("tenter"), round + 1) << zones[i]->name;
+      EXPECT_EQ(logs[i]->Count("texit"), round + 1) << zones[i]->name;
+    }
+  }
+}
+
 TEST_F(PhysicsTest, EventsReachTheColliderObjectAndTheBodyObject) {
   Floor();
   GameObject* root = Object("Enemy", Vector3(0, 1.5f, 0));

@@ -1,18 +1,22 @@
-// The shipped Level6, the trap run: its layout loaded in-process, the plank that a run cannot
+// The shipped Level4, the trap run: its layout loaded in-process, the plank that a run cannot
 // pass but the player's sword breaks, and scripted runs through the game's executable.
 #include <string>
 #include <vector>
 
 #include "../player/player_fixture.h"
 #include "audio/music_controller.h"
+#include "enemies/player.h"
+#include "flow/game_manager.h"
 #include "flow/finish_level.h"
 #include "level/fall_block.h"
 #include "level/plank.h"
 #include "level/spike_trap.h"
 #include "platform/core/game_object.h"
+#include "platform/data/assets.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "player/player_status.h"
 #include "weapons/sword.h"
 #include "support/run_game.h"
 
@@ -22,12 +26,12 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-class Level6Test : public PlayerWorld {
+class Level4Test : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
     std::string error;
-    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level6", engine::SceneManager::GetBuildIndexByName("Level6"), &error))
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level4", engine::SceneManager::GetBuildIndexByName("Level4"), &error))
         << error;
     Frames(1);
     ASSERT_NE(body(), nullptr);
@@ -46,7 +50,7 @@ class Level6Test : public PlayerWorld {
   }
 };
 
-TEST_F(Level6Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
+TEST_F(Level4Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   EXPECT_NEAR(pos().x, -2.0f, 0.01f);
   for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
   // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
@@ -71,7 +75,41 @@ TEST_F(Level6Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   EXPECT_NE(Find("ControlMusic"), nullptr);
 }
 
-TEST_F(Level6Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
+// The spikes carry a kill volume. Down, 1 m under the floor, it misses a player standing on the
+// plate (the trap is switched off meanwhile, or his own arrival would fire it); out, it ends his
+// run at once. Here an enemy dropped onto the far end of the plate fires the trap, and the same
+// spikes kill it too.
+TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
+  SpikeTrap* trap = Find("Spike Trap 1")->GetComponent<SpikeTrap>();
+  GameManager* gm = GameManager::Instance.get();
+  ASSERT_NE(gm, nullptr);
+  trap->SetEnabled(false);
+  body()->transform()->SetPosition({-2.0f, kHalfHeight + 0.05f, 22.0f});
+  rb()->SetVelocity(Vector3(0.0f));
+  Settle();
+  Frames(50);
+  EXPECT_TRUE(trap->ready());
+  EXPECT_FALSE(gm->playerDead) << "spikes at rest";
+  EXPECT_EQ(PlayerStatus::Instance->hp, PlayerStatus::Instance->maxHp);
+
+  trap->SetEnabled(true);
+  std::string error;
+  auto enemyTemplate = engine::Template::Load("templates/enemy.json", error);
+  ASSERT_TRUE(enemyTemplate) << error;
+  GameObject* enemy = engine::Instantiate(enemyTemplate, {4.0f, 2.5f, 22.0f}, engine::Quaternion(1, 0, 0, 0));
+  ASSERT_NE(enemy, nullptr);
+  Player* actor = enemy->GetComponent<Player>();
+  ASSERT_NE(actor, nullptr);
+  for (int i = 0; i < 100 && trap->ready(); ++i) Frames(1);
+  ASSERT_FALSE(trap->ready()) << "the enemy's entry fired the trap";
+  Frames(3);
+  EXPECT_TRUE(gm->playerDead) << "the spikes came up under the player";
+  for (int i = 0; i < 50 && actor->hp > 0; ++i) Frames(1);
+  EXPECT_LE(actor->hp, 0) << "the enemy falls onto them within a second, while they are still out";
+  EXPECT_FALSE(trap->ready());
+}
+
+TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   auto runAtThePlank = [&] {
     body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 86.0f});
     rb()->SetVelocity(Vector3(0.0f));
@@ -111,16 +149,17 @@ TEST_F(Level6Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
 // ---- through the executable ---------------------------------------------------------------------
 
 testsupport::GameRun RunLevel6(const std::string& script, int frames) {
-  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level6_prefs",
-                               "--scene", "Level6", "--frames", std::to_string(frames), "--input",
+  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level4_prefs",
+                               "--scene", "Level4", "--frames", std::to_string(frames), "--input",
                                std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script, "--print", "Player", "--print",
-                               "Fall Block 1", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time"});
+                               "Fall Block 1", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time",
+                               "--print", "Level Flow/Canvas/Death Screen"});
 }
 
-TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
-  testsupport::GameRun run = RunLevel6("level6_trap_run.txt", 420);
+TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
+  testsupport::GameRun run = RunLevel6("level4_trap_run.txt", 420);
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  ASSERT_EQ(run.printed.size(), 4u) << run.out;
+  ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
   EXPECT_GT(player[2].get<float>(), 108.0f) << "in the end zone (z 108 to 120)";
   EXPECT_LT(player[2].get<float>(), 120.0f);
@@ -130,14 +169,23 @@ TEST(Level6Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   EXPECT_NEAR(run.printed[2]["position"][1].get<float>(), -1.0f, 1e-3f) << "the spikes are back down";
   EXPECT_TRUE(run.printed[3].value("active", false)) << "the finish showed the win screen";
   EXPECT_NE(run.printed[3].value("text", ""), "") << "with the run's time";
+  EXPECT_FALSE(run.printed[4].value("active", true)) << "the jump cleared the spikes";
 
   // The same run without the crouch: the crawl hole's lintel stops the body.
-  testsupport::GameRun standing = RunLevel6("level6_run_standing.txt", 420);
+  testsupport::GameRun standing = RunLevel6("level4_run_standing.txt", 420);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
-  ASSERT_EQ(standing.printed.size(), 4u) << standing.out;
+  ASSERT_EQ(standing.printed.size(), 5u) << standing.out;
   EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 96.0f);
   EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 94.0f);
   EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
+
+  // Without the jump the runner sets foot on the first plate: its spikes end the run there.
+  testsupport::GameRun onto = RunLevel6("run_forward.txt", 180);
+  ASSERT_EQ(onto.exitCode, 0) << onto.out;
+  ASSERT_EQ(onto.printed.size(), 5u) << onto.out;
+  EXPECT_NEAR(onto.printed[0]["position"][2].get<float>(), 22.0f, 1.5f) << "stopped on the first plate (z 20.8 to 23.2)";
+  EXPECT_TRUE(onto.printed[4].value("active", false)) << "the death screen";
+  EXPECT_FALSE(onto.printed[3].value("active", true));
 }
 
 }  // namespace

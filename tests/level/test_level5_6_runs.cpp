@@ -1,4 +1,4 @@
-// Scripted headless runs of the shipped Level4 (gunmen behind windows, the rewind) and Level5
+// Scripted headless runs of the shipped Level5 (gunmen behind windows, the rewind) and Level6
 // (melee guards, archers, the guards' door) through the game's executable.
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ bool Active(const nlohmann::json& j) { return j.value("active", false); }
 bool Exists(const nlohmann::json& j) { return j.value("exists", true); }
 float Y(const nlohmann::json& j) { return j["position"][1].get<float>(); }
 
-TEST(Level4Run, TheLaneThePickupsRewindAndTheOpenGateFinishTheLevel) {
-  testsupport::GameRun run = RunLevel("Level4", "level4_finish.txt", 900,
+TEST(Level5Run, TheLaneThePickupsRewindAndTheOpenGateFinishTheLevel) {
+  testsupport::GameRun run = RunLevel("Level5", "level5_finish.txt", 900,
                                  {kWin, kWinTime, kDeath, "Gate", "Gunman Window 1", "Gunman", "Rewind Pickup"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 7u) << run.out;
@@ -46,17 +46,17 @@ TEST(Level4Run, TheLaneThePickupsRewindAndTheOpenGateFinishTheLevel) {
   EXPECT_FALSE(Exists(run.printed[6])) << "the pickup was taken";
 }
 
-TEST(Level4Run, StandingInAWindowIsFatal) {
-  testsupport::GameRun run = RunLevel("Level4", "level4_stop_at_window.txt", 300, {kDeath, "Player"});
+TEST(Level5Run, StandingInAWindowIsFatal) {
+  testsupport::GameRun run = RunLevel("Level5", "level5_stop_at_window.txt", 300, {kDeath, "Player"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 2u) << run.out;
   EXPECT_TRUE(Active(run.printed[0])) << "the gunman behind the window shot the player";
   EXPECT_NEAR(run.printed[1]["position"][2].get<float>(), 32.0f, 1.5f) << "in front of the first window";
 }
 
-TEST(Level5Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
+TEST(Level6Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
   testsupport::GameRun run =
-      RunLevel("Level5", "level5_finish.txt", 900, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West/Pelvis", "Guard East/Pelvis"});
+      RunLevel("Level6", "level6_finish.txt", 900, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West/Pelvis", "Guard East/Pelvis"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 7u) << run.out;
   EXPECT_TRUE(Active(run.printed[0])) << "the win screen is up\n" << run.out;
@@ -67,14 +67,14 @@ TEST(Level5Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
   for (int i : {5, 6}) EXPECT_LT(Y(run.printed[i]), -10.0f) << "the guards fell into the trench";
 }
 
-TEST(Level5Run, StandingStillIsFatalButBlockingFacingTheArchersIsNot) {
+TEST(Level6Run, StandingStillIsFatalButBlockingFacingTheArchersIsNot) {
   struct Case {
     const char* script;
     bool dies;
-  } cases[] = {{"level5_stand_still.txt", true}, {"level5_block.txt", false}};
+  } cases[] = {{"level6_stand_still.txt", true}, {"level6_block.txt", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    testsupport::GameRun run = RunLevel("Level5", c.script, 720, {kDeath});
+    testsupport::GameRun run = RunLevel("Level6", c.script, 720, {kDeath});
     ASSERT_EQ(run.exitCode, 0) << run.out;
     ASSERT_EQ(run.printed.size(), 1u) << run.out;
     EXPECT_EQ(Active(run.printed[0]), c.dies) << run.out;
