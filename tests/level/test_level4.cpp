@@ -55,7 +55,7 @@ TEST_F(Level4Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
   // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
   for (int i = 1; i <= 5; ++i) {
-    const float z = 48.5f + 8.5f * static_cast<float>(i - 1);
+    const float z = 118.5f + 8.5f * static_cast<float>(i - 1);
     GameObject* block = Find("Fall Block " + std::to_string(i));
     ASSERT_NE(block, nullptr);
     EXPECT_NE(block->GetComponent<FallBlock>(), nullptr);
@@ -69,7 +69,7 @@ TEST_F(Level4Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   EXPECT_EQ(plank->transform()->childCount(), 8);
   ASSERT_NE(Find("Finish"), nullptr);
   EXPECT_NE(Find("Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
-  EXPECT_EQ(Below(0, 114), Find("Greybox/Floor End"));
+  EXPECT_EQ(Below(0, 184), Find("Greybox/Floor End"));
   EXPECT_EQ(CountRoots("Cloud"), 100);
   EXPECT_NE(MusicController::Instance.get(), nullptr) << "the services brought the music";
   EXPECT_NE(Find("ControlMusic"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   GameManager* gm = GameManager::Instance.get();
   ASSERT_NE(gm, nullptr);
   trap->SetEnabled(false);
-  body()->transform()->SetPosition({-2.0f, kHalfHeight + 0.05f, 22.0f});
+  body()->transform()->SetPosition({-2.0f, kHalfHeight + 0.05f, 20.0f});
   rb()->SetVelocity(Vector3(0.0f));
   Settle();
   Frames(50);
@@ -96,7 +96,7 @@ TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   std::string error;
   auto enemyTemplate = engine::Template::Load("templates/enemy.json", error);
   ASSERT_TRUE(enemyTemplate) << error;
-  GameObject* enemy = engine::Instantiate(enemyTemplate, {4.0f, 2.5f, 22.0f}, engine::Quaternion(1, 0, 0, 0));
+  GameObject* enemy = engine::Instantiate(enemyTemplate, {4.0f, 2.5f, 20.0f}, engine::Quaternion(1, 0, 0, 0));
   ASSERT_NE(enemy, nullptr);
   Player* actor = enemy->GetComponent<Player>();
   ASSERT_NE(actor, nullptr);
@@ -111,7 +111,7 @@ TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
 
 TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   auto runAtThePlank = [&] {
-    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 86.0f});
+    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 156.0f});
     rb()->SetVelocity(Vector3(0.0f));
     Settle();
     Axis("Vertical", 1.0f);
@@ -120,7 +120,7 @@ TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
     Frames(5);
   };
   runAtThePlank();
-  EXPECT_LT(pos().z, 96.0f) << "the boards (front face at 96.375) hold against a full-speed run";
+  EXPECT_LT(pos().z, 166.0f) << "the boards (front face at 166.375) hold against a full-speed run";
   ASSERT_NE(Find("Plank"), nullptr);
 
   // The player's own sword: walk over the one lying by the spawn, then swing at the plank.
@@ -143,49 +143,59 @@ TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   EXPECT_EQ(Find("Plank"), nullptr) << "a swing broke it";
   Frames(100);  // the pieces fly off and fall
   runAtThePlank();
-  EXPECT_GT(pos().z, 98.0f) << "the doorway is open";
+  EXPECT_GT(pos().z, 168.0f) << "the doorway is open";
 }
 
 // ---- through the executable ---------------------------------------------------------------------
 
-testsupport::GameRun RunLevel6(const std::string& script, int frames) {
+testsupport::GameRun RunLevel4(const std::string& script, int frames) {
   return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level4_prefs",
                                "--scene", "Level4", "--frames", std::to_string(frames), "--input",
                                std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script, "--print", "Player", "--print",
-                               "Fall Block 1", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time",
+                               "Fall Block 3", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time",
                                "--print", "Level Flow/Canvas/Death Screen"});
 }
 
 TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
-  testsupport::GameRun run = RunLevel6("level4_trap_run.txt", 420);
+  testsupport::GameRun run = RunLevel4("level4_trap_run.txt", 600);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
-  EXPECT_GT(player[2].get<float>(), 108.0f) << "in the end zone (z 108 to 120)";
-  EXPECT_LT(player[2].get<float>(), 120.0f);
+  EXPECT_GT(player[2].get<float>(), 178.0f) << "in the end zone (z 178 to 190)";
+  EXPECT_LT(player[2].get<float>(), 190.0f);
   EXPECT_NEAR(player[1].get<float>(), 1.5f, 0.1f) << "standing on the far floor, not in the pit";
   EXPECT_NEAR(player[0].get<float>(), -2.0f, 0.5f);
-  EXPECT_LT(run.printed[1]["position"][1].get<float>(), -5.0f) << "the first block dropped behind the runner";
+  EXPECT_LT(run.printed[1]["position"][1].get<float>(), -5.0f)
+      << "the block the third jump came down on dropped behind the runner";
   EXPECT_NEAR(run.printed[2]["position"][1].get<float>(), -1.0f, 1e-3f) << "the spikes are back down";
   EXPECT_TRUE(run.printed[3].value("active", false)) << "the finish showed the win screen";
   EXPECT_NE(run.printed[3].value("text", ""), "") << "with the run's time";
-  EXPECT_FALSE(run.printed[4].value("active", true)) << "the jump cleared the spikes";
+  EXPECT_FALSE(run.printed[4].value("active", true)) << "the jumps cleared the spikes";
 
   // The same run without the crouch: the crawl hole's lintel stops the body.
-  testsupport::GameRun standing = RunLevel6("level4_run_standing.txt", 420);
+  testsupport::GameRun standing = RunLevel4("level4_run_standing.txt", 600);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
   ASSERT_EQ(standing.printed.size(), 5u) << standing.out;
-  EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 96.0f);
-  EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 94.0f);
+  EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 166.0f);
+  EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 164.0f);
   EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
 
   // Without the jump the runner sets foot on the first plate: its spikes end the run there.
-  testsupport::GameRun onto = RunLevel6("run_forward.txt", 180);
+  testsupport::GameRun onto = RunLevel4("run_forward.txt", 180);
   ASSERT_EQ(onto.exitCode, 0) << onto.out;
   ASSERT_EQ(onto.printed.size(), 5u) << onto.out;
-  EXPECT_NEAR(onto.printed[0]["position"][2].get<float>(), 22.0f, 1.5f) << "stopped on the first plate (z 20.8 to 23.2)";
+  EXPECT_NEAR(onto.printed[0]["position"][2].get<float>(), 20.0f, 1.5f) << "stopped on the first plate (z 18.8 to 21.2)";
   EXPECT_TRUE(onto.printed[4].value("active", false)) << "the death screen";
   EXPECT_FALSE(onto.printed[3].value("active", true));
+
+  // The plates lie farther apart than a jump carries: the one jump that clears the first plate
+  // comes down short of the second, and the runner meets its spikes.
+  testsupport::GameRun oneJump = RunLevel4("level4_one_jump.txt", 300);
+  ASSERT_EQ(oneJump.exitCode, 0) << oneJump.out;
+  ASSERT_EQ(oneJump.printed.size(), 5u) << oneJump.out;
+  EXPECT_NEAR(oneJump.printed[0]["position"][2].get<float>(), 64.0f, 1.5f) << "stopped at the second plate (z 62.8 to 65.2)";
+  EXPECT_TRUE(oneJump.printed[4].value("active", false)) << "the death screen";
+  EXPECT_FALSE(oneJump.printed[3].value("active", true));
 }
 
 }  // namespace
