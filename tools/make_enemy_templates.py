@@ -7,6 +7,15 @@
 # docs/enemies.md explains the figures chosen.
 import json, sys
 
+# The figure's size. The skeleton below is described at 1.74 m (top of the head); every length of
+# it (bone places, colliders, meshes, joint anchors, poles, IK targets, the foot lift, the weapons,
+# the arrow's launch point, the health bar's height) is multiplied by SCALE when it is written, so
+# a grunt stands 2.52 m tall, its visor level with the player's eye (about 2.2 m up, the player's
+# body 3 m). The masses are kept: the balance forces are multiples of the weight and need no change,
+# the player (3 kg) and its weapons meet the same bodies as before, and the numbers below that are
+# not multiples of the weight are scaled where noted.
+SCALE = 1.45
+
 def mesh(name, kind, mat, pos, scale, rot=None, shadows=True):
     o = {"name": name, "layer": "Enemy", "transform": {"position": pos, "scale": scale},
          "components": [{"type": "MeshRenderer", "mesh": kind, "material": mat}]}
@@ -70,7 +79,8 @@ def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
                             "swordHit": "templates/fx/sword_hit.json",
                             "swordTip": "Pelvis/Torso/" + s + "UpperArm/" + s + "Forearm/Sword/Tip",
                             "enemyTorso": "Pelvis/Torso"}],
-            "children": [{"template": "templates/sword_model.json", "name": "Model"},
+            "children": [{"name": "ModelScale", "transform": {"scale": [1, 1, 1]}, "children": [
+                             {"template": "templates/sword_model.json", "name": "Model"}]},
                          {"name": "Tip", "transform": {"position": [0, 0, 0.9]}}]})
     if bow_arm:
         # The archer's bow in its left hand: a stave of three bars and a string, all visual.
@@ -105,17 +115,30 @@ def arm(side, sx, body_mat, sword_arm, reacher, bow_arm=False):
 # with HOLD_FORCE per metre; an archer shoots within ARCHER_RANGE. The reacher and the archer keep
 # the brain's own distance (4.3 m). The brain's own swing (3000 N, 60 N s in its one step) is seven
 # times this whole skeleton's momentum at 1 m/s: it throws a grunt onto the player it swings at.
-# 400 N whips the blade into the player at 10 to 30 m/s (a strike hurts from 10) and leans the body
-# by at most some 20 degrees, short of the 30 at which it would tumble.
-KEEP_DISTANCE = 1.5
-SWING_RANGE = 2.0
-SWING_FORCE = 400.0
-HOLD_FORCE = 40.0
+# On the unscaled figure 1.5 m, 2 m, 400 N and 40 were tuned; at SCALE 1.45:
+# - the arm is longer at the same mass (its inertia about the shoulder grows with SCALE squared),
+#   so the push and the pull grow with SCALE to turn it through the same arc: 580 N and 58;
+# - the distances are 3D, from a pelvis that now stands 0.97 m up (0.67 before) to the player's
+#   centre 1.5 m up: 1.75 m is 1.67 m apart on the ground (1.25 before), and the blade lands about
+#   six swings in ten, as before; at 1.95 m (the gap to the player's surface scaled in full) it
+#   lands one in four, since the arc that hits is the low end of the swing.
+# The swing leans the body by some 20 degrees at most, short of the 30 at which it would tumble
+# (at 800 N a tenth of the swings threw it over).
+KEEP_DISTANCE = 1.75
+SWING_RANGE = 2.5
+SWING_FORCE = 400.0 * SCALE
+HOLD_FORCE = 40.0 * SCALE
 HOLD_LENGTH = 0.3
 ARCHER_RANGE = 40.0
 # The chase's push (RigidEnemy.moveSpeed, m/s^2 against the active drag of 5): about 1.4 m/s. A
 # harder push tips the body forward faster than its legs step under it.
 CHASE_PUSH = 4.0
+# The turning torque is the weight times the yaw error times this gain; the body's moment of inertia
+# grows with the square of its size, so the gain does too (the brain's default is 0.05).
+TURN_GAIN = 0.05 * SCALE * SCALE
+# The feet's ground check (RigidEnemy.groundCheckRadius, 0.2 m on the unscaled figure) and the foot
+# lift at the start of a step (IkEnemy.upAmount, 0.9 m) are lengths of the figure.
+GROUND_CHECK = 0.2 * SCALE
 
 # Masses (kg). Most of the weight sits low in the pelvis: it keeps the upright couple between head
 # and torso well ahead of the body's tipping, and the recovery lift can raise the upper body.
@@ -194,18 +217,19 @@ def enemy(name, display, body_mat, kind):
     brain = {"type": "PlayerController", "rootRb": "Pelvis", "torsoRb": "Pelvis/Torso",
              "armsRb": ["Pelvis/Torso/LeftUpperArm", "Pelvis/Torso/RightUpperArm"], "sfx": "Attack Sound"}
     if kind == "grunt":
-        brain.update({"weapon": "Pelvis/Torso/RightUpperArm/RightForearm", "distance": SWING_RANGE,
-                      "keepDistance": KEEP_DISTANCE, "swingForce": SWING_FORCE,
-                      "attackHoldForce": HOLD_FORCE, "attackHoldLength": HOLD_LENGTH})
+        brain.update({"weapon": "Pelvis/Torso/RightUpperArm/RightForearm", "distance": r(SWING_RANGE),
+                      "keepDistance": r(KEEP_DISTANCE), "swingForce": r(SWING_FORCE),
+                      "attackHoldForce": r(HOLD_FORCE), "attackHoldLength": HOLD_LENGTH})
     if archer:
         brain.update({"archer": True, "distance": ARCHER_RANGE, "bow": "Pelvis/Torso/ArrowSpawn",
                       "arrow": "templates/arrow.json"})
     components = [
         {"type": "RigidEnemy", "root": "Pelvis", "torso": "Pelvis/Torso", "head": "Pelvis/Torso/Head",
-         "moveSpeed": CHASE_PUSH},
+         "moveSpeed": CHASE_PUSH,
+         "maxRotationForce": r(TURN_GAIN), "groundCheckRadius": r(GROUND_CHECK)},
         {"type": "IkEnemy", "whatIsGround": ["Ground"], "heightAboveGround": 0,
          "legs": ["Pelvis/LeftThigh/LeftShin/LeftFoot", "Pelvis/RightThigh/RightShin/RightFoot"],
-         "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": 0.9},
+         "legTargetOffset": [0.4, 0, 0], "root": "Pelvis", "legSpeed": 10, "upAmount": r(0.9 * SCALE)},
         player, brain]
     if archer: components.append({"type": "Archer"})
     sound = {"name": "Attack Sound", "components": [
@@ -218,6 +242,27 @@ def enemy(name, display, body_mat, kind):
         "children": [pelvis, sound, {"name": "Targets", "children": [
             {"name": "LeftFootTarget", "transform": {"position": [-0.11, 0, 0]}},
             {"name": "RightFootTarget", "transform": {"position": [0.11, 0, 0]}}]}]}
+
+def r(v):
+    return round(v, 4)
+
+def scaled(o):
+    """The object tree `o` with every length of the figure multiplied by SCALE."""
+    t = o.get("transform")
+    if t and "position" in t:
+        t["position"] = [r(v * SCALE) for v in t["position"]]
+    comps = o.get("components", [])
+    if t and "scale" in t and (o.get("name") == "ModelScale" or any(c["type"] == "MeshRenderer" for c in comps)):
+        t["scale"] = [r(v * SCALE) for v in t["scale"]]
+    for c in comps:
+        if c["type"] in ("BoxCollider", "SphereCollider", "CapsuleCollider"):
+            for k in ("size", "center"):
+                if k in c: c[k] = [r(v * SCALE) for v in c[k]]
+            for k in ("radius", "height"):
+                if k in c: c[k] = r(c[k] * SCALE)
+    for ch in o.get("children", []):
+        scaled(ch)
+    return o
 
 def pretty(x, ind=0):
     s = json.dumps(x)
@@ -235,4 +280,4 @@ for n, d, m, k, f in [("Enemy", "GRUNT", "materials/EnemyBody.json", "grunt", "e
                       ("Reacher", "REACHER", "materials/EnemyReacher.json", "reacher", "enemy_reacher.json"),
                       ("Archer", "ARCHER", "materials/EnemyArcher.json", "archer", "enemy_archer.json")]:
     with open(folder + "/" + f, "w") as out:
-        out.write(pretty(enemy(n, d, m, k)) + "\n")
+        out.write(pretty(scaled(enemy(n, d, m, k))) + "\n")

@@ -1,5 +1,5 @@
 // The player's sword against the shipped grunt, on real physics with injected input: a swing
-// made looking level (the player's eye is some 2.2 m up, the grunt's head 1.75 m) lands on a
+// made looking level (the player's eye is some 2.2 m up, the grunt's visor about 2.35 m) lands on a
 // grunt standing at its fighting distance straight ahead, and one well out of reach is left alone.
 #include <gtest/gtest.h>
 

@@ -20,6 +20,9 @@ namespace {
 
 using engine::Vector3;
 
+// The grunt's reach: the distance it keeps from the player's centre (its template's keepDistance).
+constexpr float kGruntReach = 1.75f;
+
 class PlayerControllerTest : public CombatWorld {
  protected:
   // The player's body held still at `at`, one enemy from `tmpl` at `enemyAt` facing it.
@@ -38,14 +41,14 @@ TEST_F(PlayerControllerTest, TheChaseClosesInToItsKeepDistanceAndBacksOffInside)
     float sign;
   } cases[] = {{"templates/enemy_reacher.json", 4.2f, -1.0f},
                {"templates/enemy_reacher.json", 4.4f, 1.0f},
-               {"templates/enemy.json", 1.4f, -1.0f},
-               {"templates/enemy.json", 1.6f, 1.0f}};
+               {"templates/enemy.json", kGruntReach - 0.1f, -1.0f},
+               {"templates/enemy.json", kGruntReach + 0.1f, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.tmpl << " at " << c.gap);
     engine::World::Get().ResetToEmptyScene();
     Arena(c.tmpl, {0, 0, 10});
     Brain("E")->distance = 0.0f;  // no swings: only the chase
-    EXPECT_EQ(Brain("E")->keepDistance, std::string(c.tmpl) == "templates/enemy.json" ? 1.5f : 4.3f);
+    EXPECT_EQ(Brain("E")->keepDistance, std::string(c.tmpl) == "templates/enemy.json" ? kGruntReach : 4.3f);
     Frames(1);
     // Put the player exactly `gap` from the pelvis, level with it, and watch one step's push.
     const Vector3 root = Body("E")->root->position();
@@ -62,7 +65,7 @@ TEST_F(PlayerControllerTest, TheChaseClosesInToItsKeepDistanceAndBacksOffInside)
   const auto reach = [&] { return engine::Magnitude(Body("E")->root->position() - pos()); };
   Frames(50 * 12);
   EXPECT_EQ(Body("E")->state, EnemyState::active);
-  EXPECT_NEAR(reach(), 1.5f, 0.3f);
+  EXPECT_NEAR(reach(), kGruntReach, 0.3f);
   const float still = Gap("E");
   Frames(50 * 3);
   EXPECT_NEAR(Gap("E"), still, 0.3f) << "it holds there";
@@ -70,7 +73,7 @@ TEST_F(PlayerControllerTest, TheChaseClosesInToItsKeepDistanceAndBacksOffInside)
 }
 
 TEST_F(PlayerControllerTest, SwingsComeAtLeastASecondAfterTheStartThenEveryPointSevenToThreeSeconds) {
-  Arena("templates/enemy.json", {0, 0, 1.5f});
+  Arena("templates/enemy.json", {0, 0, kGruntReach});
   PlayerController* brain = Brain("E");
   brain->weapon.reset();  // paced as usual, but no push: the body stays up and in range
   std::vector<float> swings;
@@ -97,7 +100,7 @@ TEST_F(PlayerControllerTest, AGruntSwingingAtAStandingPlayerKeepsItsFeetAndItsBl
     SCOPED_TRACE(seed);
     engine::World::Get().ResetToEmptyScene();
     engine::Random::InitState(seed);
-    Build(nlohmann::json::array({Floor(), At("templates/enemy.json", "E", {0, 0, 1.5f}, 180)}));
+    Build(nlohmann::json::array({Floor(), At("templates/enemy.json", "E", {0, 0, kGruntReach}, 180)}));
     engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     auto* status = engine::GameObject::Create("Player Status")->AddComponent<PlayerStatus>();
     Frames(1);
@@ -118,8 +121,8 @@ TEST_F(PlayerControllerTest, AGruntSwingingAtAStandingPlayerKeepsItsFeetAndItsBl
     }
     EXPECT_GE(swings, 3);
     EXPECT_LT(mostTilt, e->tumbleAngle) << "the swings never tip it into a tumble";
-    EXPECT_GT(torso->position().y, 0.85f) << "it stands at its height, not lying on the player";
-    EXPECT_GT(Gap("E"), 0.9f) << "and keeps its distance";
+    EXPECT_GT(torso->position().y, 1.2f) << "it stands at its height, not lying on the player";
+    EXPECT_GT(Gap("E"), 1.1f) << "and keeps its distance";
     EXPECT_LT(status->hp, 10000) << "its blade reached the player";
     EXPECT_EQ((10000 - status->hp) % 40, 0) << "in whole strikes";
   }
