@@ -43,17 +43,22 @@ Matrix4 Perspective(float fieldOfView, float nearPlane, float farPlane, float as
 }
 }  // namespace
 
+float Camera::VerticalFieldOfView(float fov, float aspect) {
+  fov = Mathf::Clamp(fov, 1.0f, 179.0f);
+  // A field of view spans the picture's shorter side: on a portrait screen it is the horizontal
+  // one, so a phone turned upright sees as wide as it saw high in landscape (not a slit), and a
+  // held weapon keeps its place in from the right edge instead of sliding off it.
+  if (aspect > 1e-4f && aspect < 1.0f) fov = 2.0f * std::atan(std::tan(fov * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
+  return Mathf::Clamp(fov, 1.0f, 179.0f);
+}
+
 Matrix4 Camera::projectionMatrix(float aspect) const {
-  return Perspective(fieldOfView, nearClipPlane, farClipPlane, aspect);
+  return Perspective(VerticalFieldOfView(fieldOfView, aspect), nearClipPlane, farClipPlane, aspect);
 }
 
 Matrix4 Camera::heldWeaponProjectionMatrix(float aspect) const {
-  float fov = Mathf::Clamp(heldWeaponFieldOfView > 0.0f ? heldWeaponFieldOfView : fieldOfView, 1.0f, 179.0f);
-  // The field of view spans the picture's shorter side: on a portrait screen it is the
-  // horizontal one, so the weapon keeps its place in from the right edge instead of sliding
-  // off it as the picture narrows.
-  if (aspect > 1e-4f && aspect < 1.0f) fov = 2.0f * std::atan(std::tan(fov * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
-  return Perspective(fov, heldWeaponNearClipPlane, farClipPlane, aspect);
+  const float fov = heldWeaponFieldOfView > 0.0f ? heldWeaponFieldOfView : fieldOfView;
+  return Perspective(VerticalFieldOfView(fov, aspect), heldWeaponNearClipPlane, farClipPlane, aspect);
 }
 
 int Camera::HeldWeaponLayer() { return LayerMask::NameToLayer("HeldWeapon"); }

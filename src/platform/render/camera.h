@@ -13,7 +13,8 @@ class PostProcessProfile;
 
 class Camera : public Component {
  public:
-  float fieldOfView = 60.0f;   // vertical, degrees
+  // Degrees across the picture's shorter side: vertical in landscape, horizontal in portrait.
+  float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   // Objects on the layer named "HeldWeapon" (data/layers.json) are drawn after the world, over
@@ -31,6 +32,8 @@ class Camera : public Component {
 
   // World to camera space (left-handed: +X right, +Y up, +Z forward).
   Matrix4 worldToCameraMatrix() const;
+  // The vertical field of view a picture of this width/height ratio is drawn with.
+  static float VerticalFieldOfView(float fieldOfView, float aspect);
   // Camera space to GL clip space for a width/height ratio.
   Matrix4 projectionMatrix(float aspect) const;
   // The same for the held-weapon layer.

@@ -34,7 +34,7 @@ bool Canvas::WorldPlacement(const Camera& camera, Vector2 picture, float& scale,
   if (!(depth > std::max(camera.nearClipPlane, 1e-3f)) || depth > camera.farClipPlane) return false;
   const Vector4 clip = camera.projectionMatrix(picture.x / picture.y) * view;
   const Vector2 pixel{(clip.x / clip.w * 0.5f + 0.5f) * picture.x, (0.5f - clip.y / clip.w * 0.5f) * picture.y};
-  const float halfFov = Mathf::Clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+  const float halfFov = Camera::VerticalFieldOfView(camera.fieldOfView, picture.x / picture.y) * 0.5f * kDeg2Rad;
   const float pixelsPerMetre = picture.y / (2.0f * depth * std::tan(halfFov));
   scale = std::abs(transform()->lossyScale().x) * pixelsPerMetre;
   topLeft = pixel - referenceResolution * 0.5f * scale;

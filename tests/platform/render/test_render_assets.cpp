@@ -1,6 +1,8 @@
 // Meshes, materials, the environment section, the main camera rule and quality presets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/data/json.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
@@ -149,6 +151,32 @@ TEST(RenderCamera, ViewportPointsFollowTheLeftHandedView) {
   EXPECT_GT(cam->WorldToViewportPoint({10, 2, 0}).y, 0.5f);
   EXPECT_LT(cam->WorldToViewportPoint({-10, 0, 0}).z, 0.0f);
   World::Get().Shutdown();
+}
+
+// The field of view spans the picture's shorter side: a point at half the field of view off the
+// axis lies on the top edge of a landscape picture and on the right edge of a portrait one.
+TEST(RenderCamera, FieldOfViewSpansTheShorterSide) {
+  Camera cam;
+  cam.fieldOfView = 80.0f;
+  const float t = std::tan(40.0f * kDeg2Rad);
+  const struct {
+    float aspect;
+    Vector4 point;  // camera space, 1 m ahead
+    int axis;       // 0: x reaches the edge, 1: y does
+  } cases[] = {
+      {16.0f / 9.0f, {0, t, 1, 1}, 1},
+      {1.0f, {0, t, 1, 1}, 1},
+      {390.0f / 844.0f, {t, 0, 1, 1}, 0},
+      {0.25f, {t, 0, 1, 1}, 0},
+  };
+  for (const auto& c : cases) {
+    const Vector4 clip = cam.projectionMatrix(c.aspect) * c.point;
+    EXPECT_NEAR(clip[c.axis] / clip.w, 1.0f, 1e-4f) << c.aspect;
+    EXPECT_NEAR(cam.heldWeaponProjectionMatrix(c.aspect)[1][1], cam.projectionMatrix(c.aspect)[1][1], 1e-5f)
+        << "the held weapon follows the same rule with the same field of view";
+  }
+  EXPECT_NEAR(Camera::VerticalFieldOfView(80.0f, 16.0f / 9.0f), 80.0f, 1e-4f);
+  EXPECT_LE(Camera::VerticalFieldOfView(150.0f, 0.1f), 179.0f);
 }
 
 TEST(RenderQuality, PresetsFromData) {
