@@ -80,11 +80,11 @@ static void RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(RenderFrame)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A shipped level as the player sees it: Level1 at 844x390 (a phone in landscape), one game frame
+// A shipped level as the player sees it: Level5 at 844x390 (a phone in landscape), one game frame
 // (scripts, physics, audio off) and its picture per iteration, at the low (0) and high (5) quality
 // presets. The same scene, size and presets as the browser's figure (tests/web/bench.mjs), so the
 // two can be compared (docs/perf.md); both render in software here.
-static void Level1Frame(benchmark::State& state) {
+static void Level5Frame(benchmark::State& state) {
   const int quality = static_cast<int>(state.range(0));
   Log::SetQuiet(true);
   Application::SetDataPath(SB_DATA_DIR);
@@ -107,7 +107,7 @@ static void Level1Frame(benchmark::State& state) {
   Prefs::SetFolder((std::filesystem::temp_directory_path() / "swiftblade_bench_prefs").string());
   AudioSystem::Get().SelectBackend(AudioBackend::Null);
   World& world = World::Get();
-  if (!world.LoadSceneNow("Level1", SceneManager::GetBuildIndexByName("Level1"), &error)) {
+  if (!world.LoadSceneNow("Level5", SceneManager::GetBuildIndexByName("Level5"), &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -127,4 +127,4 @@ static void Level1Frame(benchmark::State& state) {
   QualitySettings::Pin(-1);
   QualitySettings::SetQualityLevel(QualitySettings::kMaxLevel);
 }
-BENCHMARK(Level1Frame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(Level5Frame)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

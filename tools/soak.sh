@@ -2,7 +2,7 @@
 # Soak run: one level headless for a stretch of wall-clock time with a looping input script;
 # reports peak and final resident memory and any object position or velocity that is not finite.
 #   tools/soak.sh LEVEL SECONDS [SCRIPT] [PRINT...]
-#     LEVEL    a scene name (Level0, Level1, Menu)
+#     LEVEL    a scene name (Level0, Level5, Menu)
 #     SECONDS  wall-clock seconds to run for
 #     SCRIPT   one round of input, repeated back to back (default tests/scripts/soak_loop.txt)
 #     PRINT    object paths to check at the end (default Player CameraRig)

@@ -93,7 +93,7 @@ TEST(CommandLine, SameSeedAndInputGiveTheSameNumbersOnEveryRun) {
 
 TEST(CommandLine, PrintedRotationShowsTheCameraRigTurn) {
   const std::string data = std::string(SB_DATA_DIR);
-  const std::string common = "--data " + data + " --headless --scene Level1 --frames 100 --print CameraRig --prefs " +
+  const std::string common = "--data " + data + " --headless --scene Level5 --frames 100 --print CameraRig --prefs " +
                              (fs::temp_directory_path() / "sb_cli_prefs").string();
   const fs::path script = fs::temp_directory_path() / "sb_cli_turn.txt";
   std::ofstream(script) << "0.5083 axis \"Mouse X\" 5\n0.6083 axis \"Mouse X\" 0\n";  // 30 degrees right
@@ -109,7 +109,7 @@ TEST(CommandLine, QualityPresetIsChosenOnTheCommandLine) {
   // Shadows are drawn on the high preset only; the preset holds over the game's graphics setting.
   const std::regex shadow("shadow ([0-9]+)");
   for (auto [level, shadows] : {std::pair{"0", false}, std::pair{"5", true}}) {
-    GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level1 --frames 2 --stats --quality " +
+    GameRun r = RunGame("--data " + std::string(SB_DATA_DIR) + " --headless --scene Level5 --frames 2 --stats --quality " +
                         level + " --screenshot " + (fs::temp_directory_path() / "sb_cli_quality.png").string() +
                         " --prefs " + (fs::temp_directory_path() / "sb_cli_prefs").string());
     std::smatch m;
@@ -164,8 +164,8 @@ TEST(CommandLine, BadNumbersAndAFolderAsInputAreRefusedWithAReason) {
 TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
   struct Case {
     const char* script;
-    bool level1;  // Level1 has the targets, Level0 none
-  } cases[] = {{"menu_keys_to_level1.txt", true}, {"menu_pad_to_level0.txt", false}};
+    bool targets;  // the level reached has shooting targets
+  } cases[] = {{"menu_keys_to_level1.txt", false}, {"menu_pad_to_level0.txt", false}};
   for (const Case& c : cases) {
     GameRun r = testsupport::RunGame(
         {"--data", SB_DATA_DIR, "--headless", "--scene", "Menu", "--frames", "40", "--input",
@@ -175,6 +175,6 @@ TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_EQ(r.printed.size(), 2u) << r.out;
     EXPECT_TRUE(r.printed[0].contains("position")) << c.script << ": no level was started\n" << r.out;
-    EXPECT_EQ(r.printed[1].contains("position"), c.level1) << c.script << "\n" << r.out;
+    EXPECT_EQ(r.printed[1].contains("position"), c.targets) << c.script << "\n" << r.out;
   }
 }

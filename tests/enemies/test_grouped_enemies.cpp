@@ -19,7 +19,7 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-// A grunt standing still (its brain off, as in Level2's showcase) with `hp` health.
+// A grunt standing still (its brain off, as in Level7's showcase) with `hp` health.
 nlohmann::json StillGrunt(const std::string& name, Vector3 pos, int hp) {
   return {{"template", "templates/enemy.json"},
           {"name", name},

@@ -131,7 +131,7 @@ TEST_F(ScreenLayoutTest, TheMenuAndItsLevelList) {
 }
 
 TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
-  for (const char* level : {"Level0", "Level1", "Level2", "Level3", "Level5", "Level6"}) {
+  for (const char* level : {"Level0", "Level5", "Level7", "Level6", "Level8", "Level9"}) {
     ASSERT_TRUE(Load(level));
     engine::InputDevices::forceTouchControls = true;
     Frames(2);
@@ -203,7 +203,7 @@ TEST_F(ScreenLayoutTest, InEnglishTooTheMenuHudScreensAndPowersName) {
   GameState::Instance->SetLanguage("english");
   ASSERT_TRUE(engine::TextTable::active());
   CheckAtEverySize("menu in English");
-  for (const char* level : {"Level0", "Level1", "Level2", "Level3", "Level4"}) {
+  for (const char* level : {"Level0", "Level5", "Level7", "Level6", "Level10"}) {
     ASSERT_TRUE(Load(level));
     engine::InputDevices::forceTouchControls = true;
     Frames(2);

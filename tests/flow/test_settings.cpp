@@ -123,7 +123,7 @@ TEST_F(SettingsTest, ShakeBlurAndMuteAct) {
   EXPECT_TRUE(engine::AudioListener::mute);
   EXPECT_TRUE(Stored().muted);
   // A level loaded afterwards keeps them: the services and the profile live on.
-  ASSERT_TRUE(Load("Level1"));
+  ASSERT_TRUE(Load("Level5"));
   Frames(1);
   EXPECT_EQ(engine::CameraShaker::globalScale, 0.0f);
   EXPECT_FALSE(pp->motionBlur.enabled);
@@ -151,7 +151,7 @@ TEST_F(SettingsTest, SensitivityAndFieldOfViewReachThisLevelAndTheNext) {
   Holder().SetSensitivity(0.5f);
   EXPECT_EQ(CameraFov(), 70.0f);
   EXPECT_EQ(PlayerInput::Instance->sensMultiplier(), 0.5f);
-  ASSERT_TRUE(Load("Level1"));
+  ASSERT_TRUE(Load("Level5"));
   Frames(1);
   EXPECT_EQ(CameraFov(), 70.0f);
   EXPECT_EQ(PlayerInput::Instance->sensMultiplier(), 0.5f);

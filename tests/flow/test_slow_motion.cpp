@@ -1,4 +1,4 @@
-// The kill slow motion in the shipped Level2 arena (real enemies, player, screens and physics):
+// The kill slow motion in the shipped Level7 arena (real enemies, player, screens and physics):
 // a kill dips the time scale and it comes back to exactly 1; the setting switches it off; the
 // pause menu, the level's ends, the rewind and a scene load win over it and it never writes again.
 #include <algorithm>
@@ -28,7 +28,7 @@ class SlowMotionTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    ASSERT_TRUE(Load("Level2"));
+    ASSERT_TRUE(Load("Level7"));
     Frames(2);
     ASSERT_NE(SlowMotion::Instance.get(), nullptr);
     ASSERT_NE(GameState::Instance.get(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(SlowMotionTest, PauseDeathFinishRewindAndSceneLoadsWinOverIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Load("Level2"));
+    ASSERT_TRUE(Load("Level7"));
     Frames(2);
     Kill("Grunt Ledge");
     Frames(8);  // into the easing
@@ -145,7 +145,7 @@ TEST_F(SlowMotionTest, PauseDeathFinishRewindAndSceneLoadsWinOverIt) {
 TEST_F(SlowMotionTest, ThePlayersBulletsKillWithItAndAnEnemysBulletDoesNot) {
   for (const std::string bullet : {"templates/bullet.json", "templates/enemy_bullet.json"}) {
     SCOPED_TRACE(bullet);
-    ASSERT_TRUE(Load("Level2"));
+    ASSERT_TRUE(Load("Level7"));
     Frames(2);
     std::string error;
     auto shot = engine::Template::Load(bullet, error);

@@ -189,7 +189,7 @@ class PlankTest : public TrapTest {
 };
 
 TEST_F(PlankTest, ASwordBurstsThePlankIntoLoosePiecesFlyingAwayFromItsFront) {
-  // Facing -Z, as in Level4: its front looks at a player coming along +Z.
+  // Facing -Z, as in Level10: its front looks at a player coming along +Z.
   Load(json::array({{{"template", "templates/level/plank.json"},
                      {"name", "Plank"},
                      {"transform", {{"position", {0, 1.9, 0}}, {"rotation", {0, 180, 0}}}}}}));

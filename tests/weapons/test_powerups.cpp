@@ -273,7 +273,7 @@ TEST_F(PowerupLevelTest, GrantedPowersSurviveTheRewindAndGoWithAReload) {
   } cases[] = {
       {"Level0", "Double Jump Pickup",
        [] { return PlayerMovement::Instance->maxJumps == 2 && PlayerMovement::Instance->jumpsLeft == 2; }},
-      {"Level1", "Gun Pickup",
+      {"Level5", "Gun Pickup",
        [] {
          auto* gun = GameObject::Find("CameraRig/Main Camera/GunHolder/Gun/Model");
          return PlayerPowers::Instance->gun && gun && gun->activeSelf();

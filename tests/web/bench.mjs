@@ -1,9 +1,9 @@
-// The page's frame time in headless Chromium (SwiftShader's software WebGL 2): Level1 at 844x390
+// The page's frame time in headless Chromium (SwiftShader's software WebGL 2): Level5 at 844x390
 // (a phone in landscape, device pixel ratio 1) at the low (0) and high (5) quality presets. After
 // a warm-up, the game's own frame figures (sb_frame_stats) are read over a measured stretch: the
 // time between frames (what the page shows) and the time spent inside them (the game's work on
 // the main thread; the drawing itself runs in Chromium's GPU process). Compare with the desktop's
-// Level1Frame benchmark (docs/perf.md).
+// Level5Frame benchmark (docs/perf.md).
 //
 //   node tests/web/bench.mjs [--www build-web/www] [--seconds 10]
 import path from 'node:path';
@@ -27,8 +27,8 @@ try {
     const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
     await loopbackOnly(context);
     const page = await context.newPage();
-    await page.goto(`${url}?scene=Level1&quality=${quality}`);
-    const s = await waitForScene(page, 'Level1');
+    await page.goto(`${url}?scene=Level5&quality=${quality}`);
+    const s = await waitForScene(page, 'Level5');
     if (s.quality !== quality) throw new Error(`the page runs quality ${s.quality}, not ${quality}`);
     await sleep(3000);  // programs built, targets made
     await query(page, 'sb_frame_stats', 1);

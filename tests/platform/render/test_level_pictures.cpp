@@ -95,10 +95,10 @@ TEST_F(LevelPictures, Level0NearFloorHasNoAmbientOcclusionStreaksAt1600x1200) {
   EXPECT_EQ(darkened, 0) << "worst darkening " << worst;
 }
 
-// Level1's held gun, in the open and with the player pressed against the west gate wall (its face
+// Level5's held gun, in the open and with the player pressed against the west gate wall (its face
 // 0.6 m ahead of the eye, nearer than the gun's muzzle): the gun shows whole both times.
-TEST_F(LevelPictures, Level1HeldGunNeverSinksIntoAWall) {
-  Load("Level1", 5);
+TEST_F(LevelPictures, Level5HeldGunNeverSinksIntoAWall) {
+  Load("Level5", 5);
   GameObject* player = GameObject::Find("Player");
   ASSERT_NE(player, nullptr);
   // The gun as its pickup grants it.
@@ -129,10 +129,10 @@ TEST_F(LevelPictures, Level1HeldGunNeverSinksIntoAWall) {
   EXPECT_GT(kept, gun * 95 / 100) << kept << " of " << gun << " gun pixels still show against the wall";
 }
 
-// Level3's held sword, in the open and with the player pressed against the swing wall (its face
+// Level6's held sword, in the open and with the player pressed against the swing wall (its face
 // 0.5 m ahead of the eye, well inside the blade's reach): the sword shows whole both times.
-TEST_F(LevelPictures, Level3HeldSwordNeverSinksIntoAWall) {
-  Load("Level3", 5);
+TEST_F(LevelPictures, Level6HeldSwordNeverSinksIntoAWall) {
+  Load("Level6", 5);
   ASSERT_TRUE(Call("CameraRig/Main Camera/SwordRig", "Sword", "Pickup"));
   const std::string model = "CameraRig/Main Camera/SwordRig/Hand/Model";
   const int w = 640, h = 360;
@@ -149,8 +149,8 @@ TEST_F(LevelPictures, Level3HeldSwordNeverSinksIntoAWall) {
 
 // On a portrait phone the held gun lies wholly inside the picture (its offsets were placed for a
 // landscape screen), fills a fair part of it, and keeps off the crosshair.
-TEST_F(LevelPictures, Level1HeldGunFitsAPortraitPhone) {
-  Load("Level1", 5);
+TEST_F(LevelPictures, Level5HeldGunFitsAPortraitPhone) {
+  Load("Level5", 5);
   ASSERT_TRUE(Call("Player", "PlayerPowers", "Gun"));
   StandAt({-8, 1.6f, 14.0f});
   const int w = 390, h = 844;

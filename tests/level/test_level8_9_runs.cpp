@@ -1,4 +1,4 @@
-// Scripted headless runs of the shipped Level5 (gunmen behind windows, the rewind) and Level6
+// Scripted headless runs of the shipped Level8 (gunmen behind windows, the rewind) and Level9
 // (melee guards, archers, the guards' door) through the game's executable.
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ bool Active(const nlohmann::json& j) { return j.value("active", false); }
 bool Exists(const nlohmann::json& j) { return j.value("exists", true); }
 float Y(const nlohmann::json& j) { return j["position"][1].get<float>(); }
 
-TEST(Level5Run, TheLaneThePickupsRewindAndTheOpenGateFinishTheLevel) {
-  testsupport::GameRun run = RunLevel("Level5", "level5_finish.txt", 900,
+TEST(Level8Run, TheLaneThePickupsRewindAndTheOpenGateFinishTheLevel) {
+  testsupport::GameRun run = RunLevel("Level8", "level8_finish.txt", 900,
                                  {kWin, kWinTime, kDeath, "Gate", "Gunman Window 1", "Gunman", "Rewind Pickup"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 7u) << run.out;
@@ -46,17 +46,17 @@ TEST(Level5Run, TheLaneThePickupsRewindAndTheOpenGateFinishTheLevel) {
   EXPECT_FALSE(Exists(run.printed[6])) << "the pickup was taken";
 }
 
-TEST(Level5Run, StandingInAWindowIsFatal) {
-  testsupport::GameRun run = RunLevel("Level5", "level5_stop_at_window.txt", 300, {kDeath, "Player"});
+TEST(Level8Run, StandingInAWindowIsFatal) {
+  testsupport::GameRun run = RunLevel("Level8", "level8_stop_at_window.txt", 300, {kDeath, "Player"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 2u) << run.out;
   EXPECT_TRUE(Active(run.printed[0])) << "the gunman behind the window shot the player";
   EXPECT_NEAR(run.printed[1]["position"][2].get<float>(), 32.0f, 1.5f) << "in front of the first window";
 }
 
-TEST(Level6Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
+TEST(Level9Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
   testsupport::GameRun run =
-      RunLevel("Level6", "level6_finish.txt", 900, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West/Pelvis", "Guard East/Pelvis"});
+      RunLevel("Level9", "level9_finish.txt", 900, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West/Pelvis", "Guard East/Pelvis"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 7u) << run.out;
   EXPECT_TRUE(Active(run.printed[0])) << "the win screen is up\n" << run.out;
@@ -67,14 +67,14 @@ TEST(Level6Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
   for (int i : {5, 6}) EXPECT_LT(Y(run.printed[i]), -10.0f) << "the guards fell into the trench";
 }
 
-TEST(Level6Run, StandingStillIsFatalButBlockingFacingTheArchersIsNot) {
+TEST(Level9Run, StandingStillIsFatalButBlockingFacingTheArchersIsNot) {
   struct Case {
     const char* script;
     bool dies;
-  } cases[] = {{"level6_stand_still.txt", true}, {"level6_block.txt", false}};
+  } cases[] = {{"level9_stand_still.txt", true}, {"level9_block.txt", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    testsupport::GameRun run = RunLevel("Level6", c.script, 720, {kDeath});
+    testsupport::GameRun run = RunLevel("Level9", c.script, 720, {kDeath});
     ASSERT_EQ(run.exitCode, 0) << run.out;
     ASSERT_EQ(run.printed.size(), 1u) << run.out;
     EXPECT_EQ(Active(run.printed[0]), c.dies) << run.out;

@@ -1,4 +1,4 @@
-// The shipped Level1, loaded in-process: the bridge button lowers the bridge over a chasm no jump
+// The shipped Level5, loaded in-process: the bridge button lowers the bridge over a chasm no jump
 // clears, the ambush volume wakes its hidden targets when the player walks in, and the rewind
 // pickup, shut in a hut behind a pane only a bullet removes, opens the closed finish room.
 #include "../player/player_fixture.h"
@@ -18,12 +18,12 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-class Level1Test : public PlayerWorld {
+class Level5Test : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
     std::string error;
-    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level1", engine::SceneManager::GetBuildIndexByName("Level1"), &error))
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level5", engine::SceneManager::GetBuildIndexByName("Level5"), &error))
         << error;
     Frames(1);
     ASSERT_NE(body(), nullptr);
@@ -49,7 +49,7 @@ class Level1Test : public PlayerWorld {
   static GameObject* Find(const char* path) { return engine::World::Get().activeScene()->FindByPath(path); }
 };
 
-TEST_F(Level1Test, TheBridgeButtonTurnsTheBridgeOverTheGap) {
+TEST_F(Level5Test, TheBridgeButtonTurnsTheBridgeOverTheGap) {
   GameObject* bridge = Find("Bridge");
   ASSERT_NE(bridge, nullptr);
   for (float z : {40.0f, 60.0f, 91.0f}) EXPECT_EQ(Below(-12, z), nullptr) << "before the press the gap lies open at z = " << z;
@@ -66,7 +66,7 @@ TEST_F(Level1Test, TheBridgeButtonTurnsTheBridgeOverTheGap) {
   for (float z : {30.5f, 60.0f, 91.5f}) EXPECT_EQ(Below(-12, z), bridge) << "the bridge spans the gap at z = " << z;
 }
 
-TEST_F(Level1Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
+TEST_F(Level5Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
   GameObject* west = Find("Ambush Target West");
   GameObject* east = Find("Ambush Target East");
   ASSERT_NE(west, nullptr);
@@ -88,7 +88,7 @@ TEST_F(Level1Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
 // The chasm z = 30 ... 92 is wider than any jump: a run at top speed through the open door, jumping
 // (or sliding, then jumping) at the edge, falls in and the level restarts; the lowered bridge (at
 // x = -12) carries a run across.
-TEST_F(Level1Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
+TEST_F(Level5Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
   struct Case {
     const char* what;
     Vector3 start;
@@ -102,7 +102,7 @@ TEST_F(Level1Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level1", engine::SceneManager::GetBuildIndexByName("Level1"), &error));
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level5", engine::SceneManager::GetBuildIndexByName("Level5"), &error));
     Frames(1);
     Find("Door")->GetComponent<MoveObject>()->Activate();
     if (c.bridge) Find("Bridge")->GetComponent<RotateObject>()->Activate();
@@ -140,7 +140,7 @@ TEST_F(Level1Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
 
 // The finish room at the far wall has a roof and one door; the rewind pickup that opens it sits in
 // a roofed hut by the east wall of the first room, behind a pane on the enemy layer.
-TEST_F(Level1Test, TheRewindPickupBehindTheHutPaneOpensTheFinishRoom) {
+TEST_F(Level5Test, TheRewindPickupBehindTheHutPaneOpensTheFinishRoom) {
   auto closed = [&] {
     return Hit({0, 2, 100}, {0, 0, 1}) == Find("Finish Door") &&
            Hit({0, 30, 119}, {0, -1, 0}) == Find("Greybox/Finish Room Roof") &&

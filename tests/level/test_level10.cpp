@@ -1,4 +1,4 @@
-// The shipped Level4, the trap run: its layout loaded in-process, the plank that a run cannot
+// The shipped Level10, the trap run: its layout loaded in-process, the plank that a run cannot
 // pass but the player's sword breaks, and scripted runs through the game's executable.
 #include <string>
 #include <vector>
@@ -26,12 +26,12 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-class Level4Test : public PlayerWorld {
+class Level10Test : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
     std::string error;
-    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level4", engine::SceneManager::GetBuildIndexByName("Level4"), &error))
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level10", engine::SceneManager::GetBuildIndexByName("Level10"), &error))
         << error;
     Frames(1);
     ASSERT_NE(body(), nullptr);
@@ -50,7 +50,7 @@ class Level4Test : public PlayerWorld {
   }
 };
 
-TEST_F(Level4Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
+TEST_F(Level10Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
   EXPECT_NEAR(pos().x, -2.0f, 0.01f);
   for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
   // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
@@ -79,7 +79,7 @@ TEST_F(Level4Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
 // plate (the trap is switched off meanwhile, or his own arrival would fire it); out, it ends his
 // run at once. Here an enemy dropped onto the far end of the plate fires the trap, and the same
 // spikes kill it too.
-TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
+TEST_F(Level10Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   SpikeTrap* trap = Find("Spike Trap 1")->GetComponent<SpikeTrap>();
   GameManager* gm = GameManager::Instance.get();
   ASSERT_NE(gm, nullptr);
@@ -109,7 +109,7 @@ TEST_F(Level4Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   EXPECT_FALSE(trap->ready());
 }
 
-TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
+TEST_F(Level10Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   auto runAtThePlank = [&] {
     body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 156.0f});
     rb()->SetVelocity(Vector3(0.0f));
@@ -148,16 +148,16 @@ TEST_F(Level4Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
 
 // ---- through the executable ---------------------------------------------------------------------
 
-testsupport::GameRun RunLevel4(const std::string& script, int frames) {
-  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level4_prefs",
-                               "--scene", "Level4", "--frames", std::to_string(frames), "--input",
+testsupport::GameRun RunLevel10(const std::string& script, int frames) {
+  return testsupport::RunGame({"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level10_prefs",
+                               "--scene", "Level10", "--frames", std::to_string(frames), "--input",
                                std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script, "--print", "Player", "--print",
                                "Fall Block 3", "--print", "Spike Trap 1/Spikes", "--print", "Level Flow/Canvas/Win Screen/Time",
                                "--print", "Level Flow/Canvas/Death Screen"});
 }
 
-TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
-  testsupport::GameRun run = RunLevel4("level4_trap_run.txt", 600);
+TEST(Level10Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
+  testsupport::GameRun run = RunLevel10("level10_trap_run.txt", 600);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
@@ -173,7 +173,7 @@ TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   EXPECT_FALSE(run.printed[4].value("active", true)) << "the jumps cleared the spikes";
 
   // The same run without the crouch: the crawl hole's lintel stops the body.
-  testsupport::GameRun standing = RunLevel4("level4_run_standing.txt", 600);
+  testsupport::GameRun standing = RunLevel10("level10_run_standing.txt", 600);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
   ASSERT_EQ(standing.printed.size(), 5u) << standing.out;
   EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 166.0f);
@@ -181,7 +181,7 @@ TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
 
   // Without the jump the runner sets foot on the first plate: its spikes end the run there.
-  testsupport::GameRun onto = RunLevel4("run_forward.txt", 180);
+  testsupport::GameRun onto = RunLevel10("run_forward.txt", 180);
   ASSERT_EQ(onto.exitCode, 0) << onto.out;
   ASSERT_EQ(onto.printed.size(), 5u) << onto.out;
   EXPECT_NEAR(onto.printed[0]["position"][2].get<float>(), 20.0f, 1.5f) << "stopped on the first plate (z 18.8 to 21.2)";
@@ -190,7 +190,7 @@ TEST(Level4Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
 
   // The plates lie farther apart than a jump carries: the one jump that clears the first plate
   // comes down short of the second, and the runner meets its spikes.
-  testsupport::GameRun oneJump = RunLevel4("level4_one_jump.txt", 300);
+  testsupport::GameRun oneJump = RunLevel10("level10_one_jump.txt", 300);
   ASSERT_EQ(oneJump.exitCode, 0) << oneJump.out;
   ASSERT_EQ(oneJump.printed.size(), 5u) << oneJump.out;
   EXPECT_NEAR(oneJump.printed[0]["position"][2].get<float>(), 64.0f, 1.5f) << "stopped at the second plate (z 62.8 to 65.2)";

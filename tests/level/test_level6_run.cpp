@@ -1,4 +1,4 @@
-// Scripted headless runs of the shipped Level3 (the sword's training route) through the game's
+// Scripted headless runs of the shipped Level6 (the sword's training route) through the game's
 // executable.
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ namespace {
 
 const std::string kHeld = "CameraRig/Main Camera/SwordRig/Hand/Model";
 
-testsupport::GameRun RunLevel3(const std::string& script, int frames, const std::vector<std::string>& prints) {
+testsupport::GameRun RunLevel6(const std::string& script, int frames, const std::vector<std::string>& prints) {
   std::vector<std::string> args = {"--headless", "--data", SB_DATA_DIR,
-                                   "--prefs", ::testing::TempDir() + "/sb_level3_prefs",
-                                   "--scene", "Level3", "--frames", std::to_string(frames), "--seed", "1",
+                                   "--prefs", ::testing::TempDir() + "/sb_level6_prefs",
+                                   "--scene", "Level6", "--frames", std::to_string(frames), "--seed", "1",
                                    "--input", std::string(SB_SOURCE_DIR) + "/tests/scripts/" + script};
   for (const auto& p : prints) {
     args.push_back("--print");
@@ -28,9 +28,9 @@ testsupport::GameRun RunLevel3(const std::string& script, int frames, const std:
 bool Exists(const nlohmann::json& j) { return j.value("exists", true); }
 float Y(const nlohmann::json& j) { return j["position"][1].get<float>(); }
 
-TEST(Level3Run, PickingUpTheSwordAndSwingingAtThePostOpensTheGate) {
+TEST(Level6Run, PickingUpTheSwordAndSwingingAtThePostOpensTheGate) {
   const std::vector<std::string> prints = {"LooseSword Start", kHeld, "Gate Swing", "Dummy Gate/Torso"};
-  testsupport::GameRun swung = RunLevel3("level3_pickup_and_swing.txt", 300, prints);
+  testsupport::GameRun swung = RunLevel6("level6_pickup_and_swing.txt", 300, prints);
   ASSERT_EQ(swung.exitCode, 0) << swung.out;
   ASSERT_EQ(swung.printed.size(), 4u) << swung.out;
   EXPECT_FALSE(Exists(swung.printed[0])) << "the sword on the ground was taken";
@@ -38,16 +38,16 @@ TEST(Level3Run, PickingUpTheSwordAndSwingingAtThePostOpensTheGate) {
   EXPECT_GT(Y(swung.printed[2]), 2.0f) << "three hits knocked the post down and the gate rises";
   EXPECT_LT(Y(swung.printed[3]), 1.0f) << "the post's torso fell off its base";
 
-  testsupport::GameRun walked = RunLevel3("level3_pickup_only.txt", 300, prints);
+  testsupport::GameRun walked = RunLevel6("level6_pickup_only.txt", 300, prints);
   ASSERT_EQ(walked.printed.size(), 4u) << walked.out;
   EXPECT_FALSE(Exists(walked.printed[0]));
   EXPECT_FLOAT_EQ(Y(walked.printed[2]), 0.0f) << "no swings, no gate";
   EXPECT_NEAR(Y(walked.printed[3]), 1.55f, 0.01f) << "the post stands";
 }
 
-TEST(Level3Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
+TEST(Level6Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   testsupport::GameRun run =
-      RunLevel3("level3_route.txt", 1100,
+      RunLevel6("level6_route.txt", 1100,
                 {"Gate Block", "Gate Throw", "LooseSword", kHeld, "Player", "Level Flow/Canvas/Win Screen"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 6u) << run.out;

@@ -1,4 +1,4 @@
-// The shipped Level2 arena, loaded in-process: its layout, and a minute of play in which the
+// The shipped Level7 arena, loaded in-process: its layout, and a minute of play in which the
 // enemies stand (and one is shoved into the pit), nothing tunnels, flies off or goes NaN.
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@ namespace {
 
 using engine::Vector3;
 
-class Level2Test : public EnemyWorld {
+class Level7Test : public EnemyWorld {
  protected:
   void SetUp() override {
     EnemyWorld::SetUp();
     std::string error;
-    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level2", engine::SceneManager::GetBuildIndexByName("Level2"), &error))
+    ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level7", engine::SceneManager::GetBuildIndexByName("Level7"), &error))
         << error;
     Frames(1);
     for (RigidEnemy* e : engine::FindObjectsOfType<RigidEnemy>()) enemies.emplace_back(e);
@@ -43,8 +43,8 @@ class Level2Test : public EnemyWorld {
   std::vector<engine::Ref<RigidEnemy>> enemies;
 };
 
-TEST_F(Level2Test, EnemiesStandOnFlatGroundARampALedgeAndBesideAPit) {
-  EXPECT_EQ(engine::SceneManager::GetBuildIndexByName("Level2"), engine::SceneManager::GetBuildIndexByName("Level1") + 1);
+TEST_F(Level7Test, EnemiesStandOnFlatGroundARampALedgeAndBesideAPit) {
+  EXPECT_EQ(engine::SceneManager::GetBuildIndexByName("Level7"), engine::SceneManager::GetBuildIndexByName("Level6") + 1);
   ASSERT_GE(enemies.size(), 5u);
   // The ramp is 20 degrees steep under its enemy.
   RigidEnemy* ramp = Named("Grunt Ramp");
@@ -70,7 +70,7 @@ TEST_F(Level2Test, EnemiesStandOnFlatGroundARampALedgeAndBesideAPit) {
   EXPECT_NE(finish->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
 }
 
-TEST_F(Level2Test, AMinuteLaterEveryEnemyStandsButThePitsAndNothingTunnelsOrFliesOff) {
+TEST_F(Level7Test, AMinuteLaterEveryEnemyStandsButThePitsAndNothingTunnelsOrFliesOff) {
   struct Watch {
     engine::Ref<RigidEnemy> enemy;
     engine::Transform* root;
