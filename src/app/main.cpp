@@ -82,7 +82,11 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       char* end = nullptr;
       errno = 0;
       out = std::strtod(v, &end);
-      const bool parsed = *v != '\0' && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+      bool parsed = *v != '\0' && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+      // Whole numbers are decimal digits only ("0x10", "1e2", "+5" and " 5" are refused).
+      if (whole)
+        for (const char* c = v; *c; ++c)
+          if (*c < '0' || *c > '9') parsed = false;
       if (!parsed || out < lo || out > hi || (whole && out != std::floor(out))) {
         std::fprintf(stderr, "swiftblade: %s expects %s, got \"%s\"\n", a.c_str(), what, v);
         return false;
