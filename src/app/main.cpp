@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -305,10 +306,16 @@ int Start(Game& g, int argc, char** argv) {
   return -1;
 }
 
+// SIGTERM or SIGINT ends the run after the frame in progress, as a quit does: the exit reports
+// (--print, --stats, --screenshot) are still written (tools/soak.sh stops a run this way).
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
 // One frame; false once the run is over (--frames reached, or the game asked to quit).
 bool Step(Game& g) {
   const Options& o = g.o;
   if (o.frames >= 0 && g.frame >= o.frames) return false;
+  if (stopRequested) return false;
   float dt = static_cast<float>(o.dt);
   if (o.headless && o.speed > 0.0) {
     // Keep to the wall clock, so a tool outside the game can watch the run as it happens.
@@ -380,6 +387,8 @@ int Finish(Game& g) {
 
 int main(int argc, char** argv) {
   static Game game;
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGINT, RequestStop);
   const int status = Start(game, argc, argv);
   if (status >= 0) {
     MainLoop::ReportExit(status);
