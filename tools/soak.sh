@@ -42,10 +42,11 @@ loop() {  # loop ROUND GAME_SECONDS OUT
 print_args=()
 for p in "${prints[@]}"; do print_args+=(--print "$p"); done
 
-# Game time the script must cover: headless runs go at most a few hundred times real time.
-game_seconds=$(( seconds * 400 + 60 ))
+# Game time the script covers: headless runs of a level go up to about a thousand times real
+# time. Should the script end first the level runs on without input until the stop.
+game_seconds=$(( seconds * 1500 + 60 ))
 loop "$round" "$game_seconds" "$work/soak.txt"
-frames=$(( game_seconds * 60 ))
+frames=1000000000000
 echo "soak: $level for ${seconds}s (stopped then; the script covers ${game_seconds} s of game time)"
 
 start=$(date +%s)
