@@ -241,6 +241,9 @@ int Start(Game& g, int argc, char** argv) {
   // A window with a GL context for every run that draws: windowed runs, and headless runs that
   // take a screenshot (a hidden window, drawn once after the last frame).
   Window& window = Window::Get();
+  // The renderer's back end is chosen here, once: OpenGL where a window (shown or hidden) is
+  // opened below, none for the other headless runs.
+  Renderer::Get().SelectBackend(RenderBackend::Null);
   if (!o.headless || !o.screenshot.empty()) {
     WindowOptions wo;
     wo.width = o.width;
@@ -252,6 +255,7 @@ int Start(Game& g, int argc, char** argv) {
       std::fprintf(stderr, "swiftblade: no OpenGL 3.3 context: %s\n", error.c_str());
       return 3;
     }
+    Renderer::Get().SelectBackend(RenderBackend::Gl);
     if (!o.headless) Renderer::Get().AttachToWorld();
     // UI widgets and the touch controls draw over the finished picture; SDL events feed the devices.
     InputDevices::OpenGamepads();
@@ -362,7 +366,7 @@ int Finish(Game& g) {
     }
   }
   if (o.stats) {
-    if (window.isOpen())
+    if (Renderer::Get().backend() == RenderBackend::Gl)
       std::printf("render: %s\n", Renderer::Get().stats().ToString().c_str());
     else
       std::printf("render: nothing drawn (headless)\n");
