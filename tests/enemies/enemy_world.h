@@ -3,6 +3,8 @@
 // built from JSON with the shipped enemy templates. One frame of 0.02 s runs one physics step.
 #include <gtest/gtest.h>
 
+#include "support/engine_fixture.h"
+
 #include <string>
 #include <vector>
 
@@ -44,23 +46,9 @@ inline nlohmann::json EnemyAt(const std::string& name, engine::Vector3 pos, floa
           {"transform", {{"position", {pos.x, pos.y, pos.z}}, {"rotation", {0, yaw, 0}}}}};
 }
 
-class EnemyWorld : public ::testing::Test {
+// A world of the project's data, every engine global reset before and after (sbtest::EngineTest).
+class EnemyWorld : public sbtest::EngineTest {
  protected:
-  void SetUp() override {
-    engine::World::Get().Shutdown();
-    engine::Application::SetDataPath(SB_DATA_DIR);
-    std::string error;
-    ASSERT_TRUE(engine::SceneLoader::InitProjectData(error)) << error;
-    engine::Input::Reset();
-    engine::World::Get().ResetToEmptyScene();
-    engine::Time::Reset();
-    engine::Random::InitState(1);
-  }
-  void TearDown() override {
-    engine::Input::Reset();
-    engine::World::Get().Shutdown();
-    engine::Time::Reset();
-  }
 
   void Build(const std::vector<nlohmann::json>& objects) {
     nlohmann::json scene = {{"objects", nlohmann::json(objects)}};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/engine_fixture.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
@@ -40,10 +41,10 @@ Box2 OnScreen(const Camera& cam, const GameObject& go) {
   return b;
 }
 
-TEST(MenuScene, NoBackdropObjectShowsBehindAButtonOnAnyScreen) {
-  Application::SetDataPath(SB_DATA_DIR);
+using MenuScene = sbtest::EngineTest;
+
+TEST_F(MenuScene, NoBackdropObjectShowsBehindAButtonOnAnyScreen) {
   std::string error;
-  ASSERT_TRUE(SceneLoader::InitProjectData(error)) << error;
   ASSERT_TRUE(World::Get().LoadSceneNow("Menu", 0, &error)) << error;
   Camera* cam = Camera::main();
   ASSERT_NE(cam, nullptr);

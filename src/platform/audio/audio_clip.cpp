@@ -17,6 +17,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/application.h"
+#include "platform/core/global_reset.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 
@@ -494,6 +495,10 @@ unsigned AudioClip::DeviceBuffer() {
 
 AudioClip::~AudioClip() {
   if (buffer_ != 0) AudioSystem::Get().DeleteBuffer(buffer_, bufferGeneration_);
+}
+
+SB_GLOBAL_RESET(AudioClipStreaming) {
+  AudioClip::streamingThreshold = 10.0f;
 }
 
 }  // namespace engine

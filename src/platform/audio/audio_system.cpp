@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
+#include "platform/core/global_reset.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -169,6 +170,12 @@ void AudioSystem::Update(float dt) {
   std::vector<AudioSource*> snapshot = sources_;  // a source may stop and remove others
   for (AudioSource* s : snapshot)
     if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->AudioUpdate(dt);
+}
+
+SB_GLOBAL_RESET(AudioBackend) {
+  // A device left open would carry its clock and its recording (the wave back end) into the next run.
+  AudioSystem::Get().CloseDevice();
+  AudioSystem::Get().SelectBackend(AudioBackend::Device);
 }
 
 }  // namespace engine

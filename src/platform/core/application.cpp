@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/global_reset.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -59,6 +60,12 @@ bool Application::OpenURL(const std::string& url) {
   }
   return true;
 #endif
+}
+
+SB_GLOBAL_RESET(Application) {
+  Application::ResetQuit();
+  Application::targetFrameRate = -1;
+  Application::urlOpener = nullptr;
 }
 
 }  // namespace engine

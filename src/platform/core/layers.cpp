@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/global_reset.h"
 #include "platform/data/json.h"
 
 namespace engine {
@@ -152,6 +153,10 @@ bool Layers::LoadFromFile(const std::string& path, std::string& error) {
   ss << in.rdbuf();
   if (!LoadFromJsonText(ss.str(), path, error)) return false;
   return true;
+}
+
+SB_GLOBAL_RESET(Layers) {
+  Layers::ResetDefaults();
 }
 
 }  // namespace engine

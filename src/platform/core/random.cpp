@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "platform/core/global_reset.h"
+
 namespace engine {
 namespace {
 
@@ -62,6 +64,10 @@ Vector2 Random::insideUnitCircle() {
     Vector2 p(Signed(), Signed());
     if (glm::dot(p, p) <= 1.0f) return p;
   }
+}
+
+SB_GLOBAL_RESET(Random) {
+  Random::InitState(1);
 }
 
 }  // namespace engine

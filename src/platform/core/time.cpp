@@ -1,5 +1,7 @@
 #include "platform/core/time.h"
 
+#include "platform/core/global_reset.h"
+
 namespace engine {
 
 void Time::Reset() {
@@ -9,6 +11,10 @@ void Time::Reset() {
   timeScale = 1.0f;
   frameCount = 0;
   inFixedTimeStep = false;
+}
+
+SB_GLOBAL_RESET(Time) {
+  Time::Reset();
 }
 
 }  // namespace engine

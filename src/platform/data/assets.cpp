@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/application.h"
+#include "platform/core/global_reset.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -261,5 +262,8 @@ GameObject* Instantiate(const std::shared_ptr<Template>& t, const Vector3& posit
 }
 
 GameObject* Instantiate(const std::shared_ptr<Template>& t, Transform* parent) { return BuildAndWake(t, parent, nullptr); }
+
+// Every cache keyed by data path: a new run (or another data folder) loads its files afresh.
+SB_GLOBAL_RESET(AssetCaches) { Assets::ClearCaches(); }
 
 }  // namespace engine

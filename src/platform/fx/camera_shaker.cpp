@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/global_reset.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -98,6 +99,10 @@ void CameraShaker::OnDisable() {
 
 void CameraShaker::OnDestroy() {
   if (Instance.get() == this) Instance.reset();
+}
+
+SB_GLOBAL_RESET(CameraShake) {
+  CameraShaker::globalScale = 1.0f;
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/global_reset.h"
+
 namespace engine {
 namespace {
 struct State {
@@ -67,5 +69,9 @@ void Input::BeginFrame() {
 }
 
 void Input::Reset() { S() = State(); }
+
+SB_GLOBAL_RESET(Input) {
+  Input::Reset();
+}
 
 }  // namespace engine

@@ -6,14 +6,16 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/global_reset.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/cursor.h"
 #include "platform/input/gamepads.h"
-#include "platform/input/input_bindings.h"
 #include "platform/input/input.h"
+#include "platform/input/input_bindings.h"
 #include "platform/input/keyboard_mouse.h"
 #include "platform/input/touch_controls.h"
+#include "platform/render/window.h"
 #include "platform/ui/ui_component.h"
 #include "platform/ui/ui_system.h"
 
@@ -297,7 +299,9 @@ void InputDevices::BeginFrame(float dt) {
   if (menuUp) d.touch.ReleaseAll();  // a screen came up under the thumbs: let go of the controls
   // The mouse looks only while it is held by the game: never with a menu up, after Escape, on touch
   // or without the window's focus. A free cursor's moves go to the UI alone.
-  const bool focused = !VideoUp() || SDL_GetKeyboardFocus() != nullptr;
+  // With no window at all (headless, or video left up after a window closed) there is no focus
+  // to lose.
+  const bool focused = !VideoUp() || !Window::Get().isOpen() || SDL_GetKeyboardFocus() != nullptr;
   const bool look = !menuUp && !d.userReleasedCursor && !d.touchUsed && focused;
   if (look && !d.looking) {
     // Taken back: what the free cursor did, and the jump of the grab itself, turn nothing.
@@ -405,5 +409,22 @@ void InputDevices::InjectGamepadConnected(int pad, bool connected) {
 }
 void InputDevices::InjectGamepadButton(int pad, const std::string& b, bool down) { PadButton(pad, b, down); }
 void InputDevices::InjectGamepadAxis(int pad, const std::string& a, float v) { Dev().gamepads.Axis(pad, a, v); }
+
+SB_GLOBAL_RESET(InputDevices) {
+  // The pointer taken for looking, no touch seen yet, nothing under the mouse: a new run's state.
+  Devices& d = Dev();
+  d.fingers.clear();
+  d.mouseOnUI = false;
+  d.touchUsed = false;
+  d.userReleasedCursor = false;
+  d.looking = true;
+  d.dropNextMotion = false;
+  InputBindings::Clear();
+  InputDevices::RefreshBindings();
+  InputDevices::previewTouchControls = false;
+  InputDevices::forceTouchControls = false;
+  InputDevices::touchControls().SetPlayerSize(1.0f);
+  InputDevices::touchControls().SetPlayerOpacity(-1.0f);
+}
 
 }  // namespace engine

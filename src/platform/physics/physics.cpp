@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/core/global_reset.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/detail/world_state.h"
@@ -211,5 +212,10 @@ void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
 bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) { return !Layers::Collides(layerA, layerB); }
 
 void Physics::SyncTransforms() { PhysicsWorld::Get().SyncIn(); }
+
+SB_GLOBAL_RESET(Physics) {
+  Physics::SetGravity(Vector3(0.0f, -9.81f, 0.0f));
+  Physics::queriesHitTriggers = false;
+}
 
 }  // namespace engine

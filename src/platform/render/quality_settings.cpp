@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/global_reset.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/data/json.h"
@@ -154,6 +155,11 @@ const QualityPreset& QualitySettings::current() {
 const std::vector<QualityPreset>& QualitySettings::presets() {
   EnsureLoaded();
   return S().presets;
+}
+
+SB_GLOBAL_RESET(QualitySettings) {
+  QualitySettings::Pin(-1);
+  QualitySettings::SetQualityLevel(QualitySettings::kMaxLevel);
 }
 
 }  // namespace engine

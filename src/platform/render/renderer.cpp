@@ -1,5 +1,6 @@
 #include "platform/render/renderer.h"
 
+#include "platform/core/global_reset.h"
 #include "platform/render/gl.h"
 #include <stb_image_write.h>
 
@@ -205,5 +206,10 @@ void Renderer::ReleaseGpuResources() {
 }
 
 unsigned Renderer::sceneFormat() const { return impl_->ready ? impl_->hdrFormat : 0; }
+
+SB_GLOBAL_RESET(Renderer) {
+  Renderer::allowFloatTargets = true;
+  Renderer::Get().SelectBackend(RenderBackend::Gl);
+}
 
 }  // namespace engine

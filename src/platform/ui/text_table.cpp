@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/core/global_reset.h"
 #include "platform/data/assets.h"
 #include "platform/data/json.h"
 
@@ -67,6 +68,10 @@ std::string TextTable::Translate(const std::string& text) {
     start = end + 1;
   }
   return out;
+}
+
+SB_GLOBAL_RESET(TextTable) {
+  TextTable::Clear();
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "audio_test_util.h"
+#include "support/engine_fixture.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_low_pass_filter.h"
@@ -28,9 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AudioClipTest : public testing::Test {
+class AudioClipTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     oldDataPath = Application::dataPath();
     data = audiotest::TempDir() + "/clipdata";
     fs::create_directories(data + "/Resources/Music");
@@ -52,7 +54,7 @@ class AudioClipTest : public testing::Test {
     AudioListener::pause = false;
     Application::SetDataPath(oldDataPath);
     Assets::ClearCaches();
-    AudioClip::streamingThreshold = 10.0f;
+    sbtest::EngineTest::TearDown();
   }
   std::string oldDataPath, data;
   int warnings = 0, token = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio_test_util.h"
+#include "support/engine_fixture.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_file_request.h"
 #include "platform/core/application.h"
@@ -20,9 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AudioFileRequestTest : public testing::Test {
+class AudioFileRequestTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
+    sbtest::EngineTest::SetUp();
     oldDataPath = Application::dataPath();
     oldPrefs = Prefs::Folder();
     root = audiotest::TempDir() + "/requests";
@@ -48,6 +50,7 @@ class AudioFileRequestTest : public testing::Test {
     Log::RemoveListener(token);
     Application::SetDataPath(oldDataPath);
     Prefs::SetFolder(oldPrefs);
+    sbtest::EngineTest::TearDown();
   }
   std::string oldDataPath, oldPrefs, root, data, prefs;
   int warnings = 0, token = 0;

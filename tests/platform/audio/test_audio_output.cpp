@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio_test_util.h"
+#include "support/engine_fixture.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_low_pass_filter.h"
@@ -24,25 +25,17 @@ using audiotest::Recording;
 
 namespace {
 
-class AudioOutputTest : public testing::Test {
+class AudioOutputTest : public sbtest::EngineTest {
  protected:
   void SetUp() override {
-    AudioSystem::Get().SelectBackend(AudioBackend::Device);
-    World::Get().ResetToEmptyScene();
-    Time::Reset();
-    AudioListener::volume = 1.0f;
-    AudioListener::pause = false;
-    AudioClip::streamingThreshold = 10.0f;
+    sbtest::EngineTest::SetUp();
     listener = GameObject::Create("Listener");
     listener->AddComponent<AudioListener>();
   }
   void TearDown() override {
     World::Get().Shutdown();
     AudioSystem::Get().CloseDevice();
-    AudioClip::streamingThreshold = 10.0f;
-    AudioListener::volume = 1.0f;
-    AudioListener::mute = false;
-    AudioListener::pitch = 1.0f;
+    sbtest::EngineTest::TearDown();
   }
 
   std::shared_ptr<AudioClip> Tone(double hz, double seconds, int channels = 1, int bits = 16) {
