@@ -27,7 +27,8 @@ namespace game {
 namespace {
 
 constexpr float kThumbPixels = 44.0f;  // the smallest comfortable touch target
-constexpr float kRowHeight = 140.0f, kGap = 14.0f, kColumnGap = 40.0f, kPageButtonWidth = 220.0f;
+constexpr float kSingleColumnTextScale = 1.2f;
+constexpr float kRowHeight = 124.0f, kGap = 12.0f, kColumnGap = 40.0f, kPageButtonWidth = 220.0f;
 
 engine::Text* TextOf(engine::GameObject* row, const char* child) {
   engine::Transform* t = row ? row->transform()->Find(child) : nullptr;
@@ -66,6 +67,7 @@ void LevelSelect::Awake() {
   const int count = std::max(0, engine::SceneManager::sceneCountInBuildSettings() - 1);
   times.clear();
   rows_.clear();
+  fontSizes_.clear();
   if (!row) {
     engine::Log::Error("LevelSelect: no row template; the level list is empty");
     return;
@@ -76,6 +78,8 @@ void LevelSelect::Awake() {
     r->name = "Level " + std::to_string(i);
     rows_.push_back(r);
     times.push_back(TextOf(r, "Time"));
+    for (const char* part : {"Name", "Description", "Time", "Medal"})
+      if (engine::Text* t = TextOf(r, part)) fontSizes_.emplace_back(t, t->fontSize);
     if (auto* b = r->GetComponent<engine::Button>()) {
       engine::Ref<LevelSelect> self = this;
       b->onClick.AddListener([self, i](const engine::MethodArg&) {
@@ -144,9 +148,13 @@ void LevelSelect::Layout() {
       scale = c->scaleFactor();
       break;
     }
-  // Rows and page buttons stay a thumb tall on the smallest screens.
-  const float height = std::max(kRowHeight, std::ceil(kThumbPixels / std::max(scale, 1e-3f)) + 2.0f);
   const int columns = area.width >= 1700.0f ? 2 : 1;
+  // One column (a portrait screen) has the room for larger text and taller rows; rows and page
+  // buttons stay a thumb tall on the smallest screens.
+  const float textScale = columns == 1 ? kSingleColumnTextScale : 1.0f;
+  const float height = std::max(kRowHeight * textScale, std::ceil(kThumbPixels / std::max(scale, 1e-3f)) + 2.0f);
+  for (auto& [text, base] : fontSizes_)
+    if (engine::Text* t = text.get()) t->fontSize = base * textScale;
   const float width = std::min(1100.0f, (area.width - (columns - 1) * kColumnGap) / columns);
   const float left = (area.width - (width * columns + kColumnGap * (columns - 1))) * 0.5f;
   // All rows on one page when they fit, else room is kept for the page buttons.
@@ -164,8 +172,22 @@ void LevelSelect::Layout() {
     if (!here) continue;
     const int col = k % columns, line = k / columns;
     Place(r, left + col * (width + kColumnGap), line * (height + kGap), width, height);
+    // Left and right walk along the line of rows and stop at its ends (or at a locked row), so they
+    // never jump out of the list to the buttons above it.
+    if (auto* b = r->GetComponent<engine::Button>()) {
+      const auto open = [this](int level) -> engine::Button* {
+        engine::GameObject* o = Row(level);
+        auto* nb = o ? o->GetComponent<engine::Button>() : nullptr;
+        return nb && nb->interactable ? nb : nullptr;
+      };
+      engine::Button* right = col + 1 < columns && k + 1 < perPage_ ? open(i + 1) : nullptr;
+      engine::Button* leftOne = col > 0 ? open(i - 1) : nullptr;
+      b->navRight = right ? right : b;
+      b->navLeft = leftOne ? leftOne : b;
+    }
   }
-  const float pageY = area.height - height;
+  const int lines = (perPage_ + columns - 1) / columns;
+  const float pageY = lines * (height + kGap);
   const float listWidth = width * columns + kColumnGap * (columns - 1);
   for (engine::Button* b : {previous.get(), next.get()}) {
     if (!b) continue;

@@ -6,6 +6,7 @@
 // the first is always open, each further one once the one before it has been finished, and all of
 // them with the "unlock all" setting. LoadLevel(i) starts level i when it is open.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -66,6 +67,7 @@ class LevelSelect : public engine::Component {
 
  private:
   std::vector<engine::Ref<engine::GameObject>> rows_;
+  std::vector<std::pair<engine::Ref<engine::Text>, float>> fontSizes_;  // the rows' texts at their data size
   int page_ = 0;
   int perPage_ = 1;
 };
