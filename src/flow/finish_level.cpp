@@ -39,7 +39,7 @@ void FinishLevel::Finish() {
   // The personal best has its own key; the save record below keeps the latest finish.
   const float seconds = timer ? timer->timer : 0.0f;
   const float previousBest = timer ? PersonalBests::Submit(level, seconds) : PersonalBests::Of(level);
-  FullRun::LevelFinished(level);
+  FullRun::LevelFinished(level, seconds);
   if (WinScreen* win = WinScreen::Instance.get()) {
     win->gameObject()->SetActive(true);
     if (timer) win->ShowResult(level, seconds, previousBest);

@@ -52,6 +52,8 @@ void FullRun::Acknowledge() {
   if (R().state == State::kDone) R() = Run();
 }
 
+void FullRun::Reset() { R() = Run(); }
+
 void FullRun::BeginAttempt() {
   Run& r = R();
   if (r.state != State::kRunning) return;
@@ -63,9 +65,10 @@ void FullRun::Count(float levelSeconds) {
   if (R().state == State::kRunning) R().current = levelSeconds;
 }
 
-void FullRun::LevelFinished(int level) {
+void FullRun::LevelFinished(int level, float levelSeconds) {
   Run& r = R();
   if (r.state != State::kRunning || level != static_cast<int>(r.splits.size())) return;
+  r.current = levelSeconds;
   r.splits.push_back(static_cast<float>(r.banked + r.current));
   if (static_cast<int>(r.splits.size()) < r.levels) return;
   r.state = State::kDone;

@@ -29,15 +29,17 @@ class FullRun {
   // results screen until Acknowledge.
   static void ReachedMenu();
   static void Acknowledge();
+  // No run at all, as at program start.
+  static void Reset();
 
   // A level's timer was created (a level started, restarted or reloaded): the time of the
   // attempt before it is banked.
   static void BeginAttempt();
   // The level timer counted: the attempt's time so far.
   static void Count(float levelSeconds);
-  // Level `level` was finished: its split is taken; after the last level the run is done and
-  // stored when it beats the best.
-  static void LevelFinished(int level);
+  // Level `level` was finished with `levelSeconds` on its timer: its split is taken; after the
+  // last level the run is done and stored when it beats the best.
+  static void LevelFinished(int level, float levelSeconds);
 
   static State state();
   static bool running() { return state() == State::kRunning; }
