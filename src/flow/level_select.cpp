@@ -149,9 +149,9 @@ void LevelSelect::Layout() {
       break;
     }
   const int columns = area.width >= 1700.0f ? 2 : 1;
-  // One column (a portrait screen) has the room for larger text and taller rows; rows and page
+  // A portrait screen's one column has the room for larger text and taller rows; rows and page
   // buttons stay a thumb tall on the smallest screens.
-  const float textScale = columns == 1 ? kSingleColumnTextScale : 1.0f;
+  const float textScale = columns == 1 && area.height > area.width ? kSingleColumnTextScale : 1.0f;
   const float height = std::max(kRowHeight * textScale, std::ceil(kThumbPixels / std::max(scale, 1e-3f)) + 2.0f);
   for (auto& [text, base] : fontSizes_)
     if (engine::Text* t = text.get()) t->fontSize = base * textScale;

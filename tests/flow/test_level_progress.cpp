@@ -1,6 +1,7 @@
 // What a level remembers beyond its latest finish and what its own data adds: the level's data
 // file (name, description, par times) and its errors, medals from par times, the personal best
-// kept across slower finishes on the win screen, and the full run's clock and splits.
+// kept across slower finishes on the win screen, the levels unlocked in order (or all by a
+// setting), and the full run's clock and splits.
 #include <cmath>
 #include <limits>
 
@@ -9,10 +10,12 @@
 #include "flow/full_run_screen.h"
 #include "flow/game_manager.h"
 #include "flow/level_info.h"
+#include "flow/level_select.h"
 #include "flow/lobby.h"
 #include "flow/medals.h"
 #include "flow/personal_bests.h"
 #include "flow/save_manager.h"
+#include "flow/settings.h"
 #include "flow/timer.h"
 #include "flow/ui_manager.h"
 #include "flow/win_screen.h"
@@ -20,6 +23,8 @@
 #include "level_data_fixture.h"
 #include "platform/core/prefs.h"
 #include "platform/core/transform.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace game::testing {
@@ -262,6 +267,51 @@ TEST_F(ProgressTest, AFullRunCountsEveryAttemptButNoPauseAndStoresItsSplits) {
   EXPECT_EQ(FullRun::state(), FullRun::State::kIdle);
   EXPECT_FALSE(Find("Canvas/Full Run Results/Panel")->activeInHierarchy());
   EXPECT_EQ(FullRun::Stored().total, stored.total);
+}
+
+TEST_F(ProgressTest, LevelsUnlockInOrderAndASettingOpensThemAll) {
+  auto open = [](int level) { return Find("Canvas/Level List/Level " + std::to_string(level))->GetComponent<engine::Button>()->interactable; };
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  auto* list = engine::FindObjectOfType<LevelSelect>();
+  ASSERT_EQ(list->levels(), engine::SceneManager::sceneCountInBuildSettings() - 1) << "one row per level of the scene list";
+  EXPECT_TRUE(open(0));
+  for (int i = 1; i < list->levels(); ++i) EXPECT_FALSE(open(i)) << i;
+  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Time")->text, "LOCKED");
+  list->LoadLevel(2);
+  Frames(2);
+  EXPECT_EQ(ActiveScene(), "Menu") << "a locked level does not start";
+
+  // A finish opens the next level, and only that one.
+  ASSERT_TRUE(Load("Level0"));
+  Frames(2);
+  FinishAt(12.0f);
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  EXPECT_TRUE(open(1));
+  EXPECT_FALSE(open(2));
+  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Time")->text, Timer::GetFormattedTime(0.0f));
+
+  // The setting on the settings screen opens every level, and closing it locks them again.
+  auto* settings = Find("Canvas/Settings Screen")->GetComponent<Settings>();
+  settings->OpenScreen();
+  Frames(1);
+  settings->ToggleUnlockAll();
+  EXPECT_TRUE(Find("Canvas/Settings Screen/Game/Unlock All/Toggle/On")->GetComponent<engine::Image>()->enabled());
+  EXPECT_EQ(engine::Prefs::GetString(LevelSelect::kUnlockAllKey), "1");
+  settings->CloseScreen();
+  Frames(1);
+  for (int i = 0; i < list->levels(); ++i) EXPECT_TRUE(open(i)) << i;
+  list->LoadLevel(5);
+  Frames(2);
+  EXPECT_EQ(ActiveScene(), "Level5");
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  Find("Canvas/Settings Screen")->GetComponent<Settings>()->ToggleUnlockAll();
+  Find("Canvas/Level List")->SetActive(false);
+  Find("Canvas/Level List")->SetActive(true);
+  EXPECT_TRUE(open(1)) << "a level whose predecessor was finished stays open";
+  EXPECT_FALSE(open(2));
 }
 
 }  // namespace
