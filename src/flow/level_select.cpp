@@ -115,11 +115,12 @@ void LevelSelect::Refresh() {
     // The best time; a save from before the bests were kept still shows its latest finish.
     float best = PersonalBests::Of(i);
     if (best <= 0.0f) best = state.TimeOf(i);
-    if (engine::Text* t = TextOf(r, "Time")) t->SetText(open ? Timer::GetFormattedTime(best) : "LOCKED");
+    if (engine::Text* t = TextOf(r, "Time")) t->SetText(Timer::GetFormattedTime(best));
+    // A locked level has no medal yet: its medal place says so.
     const Medal m = MedalFor(best, info);
     if (engine::Text* t = TextOf(r, "Medal")) {
-      t->SetText(MedalText(m));
-      t->color = MedalColor(m);
+      t->SetText(open ? MedalText(m) : "LOCKED");
+      t->color = open ? MedalColor(m) : engine::Vector4(0.8f, 0.82f, 0.86f, 1.0f);
     }
   }
 }

@@ -277,7 +277,8 @@ TEST_F(ProgressTest, LevelsUnlockInOrderAndASettingOpensThemAll) {
   ASSERT_EQ(list->levels(), engine::SceneManager::sceneCountInBuildSettings() - 1) << "one row per level of the scene list";
   EXPECT_TRUE(open(0));
   for (int i = 1; i < list->levels(); ++i) EXPECT_FALSE(open(i)) << i;
-  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Time")->text, "LOCKED");
+  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Medal")->text, "LOCKED");
+  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Time")->text, "空");
   list->LoadLevel(2);
   Frames(2);
   EXPECT_EQ(ActiveScene(), "Menu") << "a locked level does not start";
@@ -290,7 +291,8 @@ TEST_F(ProgressTest, LevelsUnlockInOrderAndASettingOpensThemAll) {
   Frames(1);
   EXPECT_TRUE(open(1));
   EXPECT_FALSE(open(2));
-  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Time")->text, Timer::GetFormattedTime(0.0f));
+  EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Medal")->text, "");
+  EXPECT_EQ(TextAt("Canvas/Level List/Level 2/Medal")->text, "LOCKED");
 
   // The setting on the settings screen opens every level, and closing it locks them again.
   auto* settings = Find("Canvas/Settings Screen")->GetComponent<Settings>();
