@@ -269,17 +269,66 @@ TEST_F(ProgressTest, AFullRunCountsEveryAttemptButNoPauseAndStoresItsSplits) {
   EXPECT_EQ(FullRun::Stored().total, stored.total);
 }
 
+// What docs/save-and-splitter.md tells a timing tool: watching the splitter record alone, add up
+// the time each attempt held before its drop and split when the level number moves on. That gives
+// the game's own clock and splits, across a restart and a pause.
+TEST_F(ProgressTest, ATimingToolRebuildsTheFullRunFromTheSplitterRecord) {
+  engine::SceneManager::SetBuildList({"Menu", "Level0", "Level1"});
+  struct Tool {
+    double sum = 0.0, last = 0.0;
+    int level = 0;
+    std::vector<double> splits;
+    void Read() {
+      const double now = AutoSplitterData::inGameTime();
+      if (now < last) sum += last;
+      if (AutoSplitterData::levelID() != level) {
+        splits.push_back(sum + (now < last ? 0.0 : now));
+        level = AutoSplitterData::levelID();
+      }
+      last = now;
+    }
+  } tool;
+  auto frames = [&tool](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      tool.Read();
+    }
+  };
+  auto finish = [&frames] {
+    engine::FindObjectOfType<FinishLevel>()->Finish();
+    frames(20);  // the win screen
+    WinScreen::Instance->NextLevel();
+    frames(3);
+  };
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  engine::FindObjectOfType<Lobby>()->PlayFullRun();
+  frames(40);
+  Tap("Cancel");
+  frames(50);  // paused
+  Tap("Cancel");
+  frames(30);
+  engine::SceneManager::LoadScene(ActiveScene());  // as the death screen's Restart does
+  frames(45);
+  finish();
+  frames(25);
+  finish();
+  ASSERT_EQ(FullRun::state(), FullRun::State::kDone);
+  ASSERT_EQ(tool.splits.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(tool.splits[i], FullRun::splits()[i], 1e-4) << "split " << i;
+}
+
 TEST_F(ProgressTest, LevelsUnlockInOrderAndASettingOpensThemAll) {
   auto open = [](int level) { return Find("Canvas/Level List/Level " + std::to_string(level))->GetComponent<engine::Button>()->interactable; };
   ASSERT_TRUE(Load("Menu"));
   Frames(1);
-  auto* list = engine::FindObjectOfType<LevelSelect>();
-  ASSERT_EQ(list->levels(), engine::SceneManager::sceneCountInBuildSettings() - 1) << "one row per level of the scene list";
+  auto list = [] { return engine::FindObjectOfType<LevelSelect>(); };  // the menu's list, as loaded now
+  ASSERT_EQ(list()->levels(), engine::SceneManager::sceneCountInBuildSettings() - 1) << "one row per level of the scene list";
   EXPECT_TRUE(open(0));
-  for (int i = 1; i < list->levels(); ++i) EXPECT_FALSE(open(i)) << i;
+  for (int i = 1; i < list()->levels(); ++i) EXPECT_FALSE(open(i)) << i;
   EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Medal")->text, "LOCKED");
   EXPECT_EQ(TextAt("Canvas/Level List/Level 1/Time")->text, "空");
-  list->LoadLevel(2);
+  list()->LoadLevel(2);
   Frames(2);
   EXPECT_EQ(ActiveScene(), "Menu") << "a locked level does not start";
 
@@ -303,8 +352,8 @@ TEST_F(ProgressTest, LevelsUnlockInOrderAndASettingOpensThemAll) {
   EXPECT_EQ(engine::Prefs::GetString(LevelSelect::kUnlockAllKey), "1");
   settings->CloseScreen();
   Frames(1);
-  for (int i = 0; i < list->levels(); ++i) EXPECT_TRUE(open(i)) << i;
-  list->LoadLevel(5);
+  for (int i = 0; i < list()->levels(); ++i) EXPECT_TRUE(open(i)) << i;
+  list()->LoadLevel(5);
   Frames(2);
   EXPECT_EQ(ActiveScene(), "Level5");
   ASSERT_TRUE(Load("Menu"));
