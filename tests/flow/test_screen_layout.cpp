@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "flow/full_run.h"
 #include "flow/game_manager.h"
 #include "flow/level_select.h"
 #include "flow/personal_bests.h"
@@ -153,21 +154,27 @@ TEST_F(ScreenLayoutTest, TheMenuAndItsLevelList) {
 // Fifteen levels with names and descriptions as long as level data has them, best times and
 // medals, every level open: each page of the list fits from the smallest phone to a large
 // desktop, and the pages together show every level once.
-TEST_F(ScreenLayoutTest, TheLevelListOfFifteenLevelsPageByPageOnEveryScreen) {
+// Fifteen levels in the scene list (Level11 … Level14 only by name) with names and descriptions as
+// long as level data has them.
+void UseFifteenLongNamedLevels() {
   std::map<std::string, std::string> files;
   std::vector<std::string> scenes{"Menu"};
-  std::vector<float> bests;
   const std::string description = "Wall-run the long way round, then drop and slide the rest ok";  // 60 characters
-  ASSERT_EQ(description.size(), 60u);
+  EXPECT_EQ(description.size(), 60u);
   for (int i = 0; i < 15; ++i) {
     scenes.push_back("Level" + std::to_string(i));
     const std::string name = i % 2 ? "MAXIMUM OVERDRIVE!" : "The Wandering Wall";  // 18 characters
     files["Level" + std::to_string(i) + ".json"] = R"({"name": ")" + name + R"(", "description": ")" + description +
                                                    R"(", "par": {"gold": 30, "silver": 45, "bronze": 60}})";
-    bests.push_back(i % 4 == 3 ? 0.0f : 6000.0f - 1234.5f * (i % 4));  // long times, every medal and none
   }
   UseDataWithLevels(files);
   engine::SceneManager::SetBuildList(scenes);
+}
+
+TEST_F(ScreenLayoutTest, TheLevelListOfFifteenLevelsPageByPageOnEveryScreen) {
+  UseFifteenLongNamedLevels();
+  std::vector<float> bests;
+  for (int i = 0; i < 15; ++i) bests.push_back(i % 4 == 3 ? 0.0f : 6000.0f - 1234.5f * (i % 4));  // long times, every medal and none
   engine::Prefs::SetString(PersonalBests::kKey, PersonalBests::Format(bests));
   engine::Prefs::SetString(LevelSelect::kUnlockAllKey, "1");
   ASSERT_TRUE(Load("Menu"));
@@ -209,6 +216,40 @@ TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
       CheckAtEverySize(std::string(level) + " " + screen, TimerInsideTheSafeArea);
       s->SetActive(false);
     }
+  }
+}
+
+// A full run of fifteen levels: its clock and split under the level timer, and its results in the
+// menu afterwards (every level's split and difference, hours-long times).
+TEST_F(ScreenLayoutTest, AFullRunsHudAndItsResults) {
+  UseFifteenLongNamedLevels();
+  // A best run to compare with, so every split shows a difference.
+  FullRunRecord best{99000.0f, {}};
+  for (int i = 0; i < 15; ++i) best.splits.push_back(6000.0f * (i + 1));
+  engine::Prefs::SetString(FullRun::kKey, FullRun::Format(best));
+  FullRun::Start(15);
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  Frames(2);
+  FullRun::Count(5999.5f);
+  layoutFrame = true;
+  CheckAtEverySize("Level0 HUD in a full run", TimerInsideTheSafeArea);
+  engine::InputDevices::forceTouchControls = false;
+  for (int i = 0; i < 15; ++i) {
+    FullRun::BeginAttempt();
+    FullRun::LevelFinished(i, 5999.5f + (i % 2 ? 3.25f : -2.5f));
+  }
+  ASSERT_EQ(FullRun::state(), FullRun::State::kDone);
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  ASSERT_TRUE(Find("Canvas/Full Run Results/Panel")->activeInHierarchy());
+  for (auto [w, h] : {std::pair{320, 568}, std::pair{390, 844}, std::pair{844, 390}, std::pair{1280, 720},
+                      std::pair{2560, 1440}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::InputDevices::SetScreenSize(w, h);
+    Frames(1);
+    CheckScreen(true);
+    EverythingInside();
   }
 }
 
