@@ -69,7 +69,7 @@ bool LevelInfo::Read(const std::string& dataPath, LevelInfo& out, std::string& e
       }
       if (!file.GetNumber(member, v, error)) return false;
       if (!(v > 0.0) || v > 1e6) {
-        error = dataPath + ": " + member + ": expected seconds above 0";
+        error = dataPath + ": " + member + ": expected seconds above 0 (and below a million)";
         return false;
       }
       *slots[i] = static_cast<float>(v);
