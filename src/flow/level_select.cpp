@@ -132,9 +132,11 @@ void LevelSelect::ShowPage(int page) {
   Layout();
 }
 
-void LevelSelect::NextPage() { ShowPage(page_ + 1); }
+// The page buttons go round: past the last page is the first, so they never go dead under the
+// navigation focus.
+void LevelSelect::NextPage() { ShowPage((page_ + 1) % pages()); }
 
-void LevelSelect::PreviousPage() { ShowPage(page_ - 1); }
+void LevelSelect::PreviousPage() { ShowPage((page_ + pages() - 1) % pages()); }
 
 engine::GameObject* LevelSelect::Row(int level) const {
   return level >= 0 && level < levels() ? rows_[static_cast<size_t>(level)].get() : nullptr;
@@ -194,14 +196,8 @@ void LevelSelect::Layout() {
     if (!b) continue;
     if (b->gameObject()->activeSelf() != paged) b->gameObject()->SetActive(paged);
   }
-  if (previous) {
-    Place(previous->gameObject(), left, pageY, kPageButtonWidth, height);
-    previous->interactable = page_ > 0;
-  }
-  if (next) {
-    Place(next->gameObject(), left + listWidth - kPageButtonWidth, pageY, kPageButtonWidth, height);
-    next->interactable = page_ + 1 < pages();
-  }
+  if (previous) Place(previous->gameObject(), left, pageY, kPageButtonWidth, height);
+  if (next) Place(next->gameObject(), left + listWidth - kPageButtonWidth, pageY, kPageButtonWidth, height);
   if (engine::Text* t = pageText.get()) {
     if (t->gameObject()->activeSelf() != paged) t->gameObject()->SetActive(paged);
     const std::string s = std::to_string(page_ + 1) + " / " + std::to_string(pages());

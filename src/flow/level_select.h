@@ -42,6 +42,7 @@ class LevelSelect : public engine::Component {
 
   // Loads the scene at build index i + 1 (level i) when the level is open.
   void LoadLevel(int i);
+  // The next or previous page, round from the last to the first and back.
   void NextPage();
   void PreviousPage();
   void ShowPage(int page);

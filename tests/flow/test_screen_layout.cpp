@@ -197,6 +197,11 @@ TEST_F(ScreenLayoutTest, TheLevelListOfFifteenLevelsPageByPageOnEveryScreen) {
       for (int i = 0; i < 15; ++i) shown[static_cast<size_t>(i)] += list->Row(i)->activeInHierarchy() ? 1 : 0;
     }
     for (int i = 0; i < 15; ++i) EXPECT_EQ(shown[static_cast<size_t>(i)], 1) << "level " << i;
+    // The page buttons go round.
+    list->NextPage();
+    EXPECT_EQ(list->page(), 0);
+    list->PreviousPage();
+    EXPECT_EQ(list->page(), list->pages() - 1);
     EXPECT_GE(list->rowsPerPage(), 4) << "a page shows a good part of the list";
   }
 }
