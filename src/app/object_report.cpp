@@ -15,6 +15,12 @@ using namespace engine;
 std::string ObjectReport(const std::string& path) {
   nlohmann::ordered_json line;
   line["path"] = path;
+  if (path == kActiveScenePath) {
+    Scene* scene = World::Get().activeScene();
+    line["scene"] = scene ? scene->name() : "";
+    line["buildIndex"] = scene ? scene->buildIndex() : -1;
+    return line.dump();
+  }
   GameObject* go = World::Get().activeScene()->FindByPath(path);
   if (!go) go = World::Get().persistentScene()->FindByPath(path);
   // A one-name path still finds a root object that something re-parented for a while

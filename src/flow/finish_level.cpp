@@ -1,7 +1,9 @@
 #include "flow/finish_level.h"
 
 #include "flow/auto_splitter_data.h"
+#include "flow/full_run.h"
 #include "flow/game_manager.h"
+#include "flow/personal_bests.h"
 #include "flow/player_link.h"
 #include "flow/save_manager.h"
 #include "flow/timer.h"
@@ -32,10 +34,18 @@ void FinishLevel::Finish() {
   // death (pushed, or carried) must not store a time or put the win screen over the death screen.
   if (gm && !gm->playing) return;
   AutoSplitterData::levelBeaten() = 1;
-  if (WinScreen* win = WinScreen::Instance.get()) win->gameObject()->SetActive(true);
+  Timer* timer = Timer::Instance.get();
+  const int level = AutoSplitterData::levelID();
+  // The personal best has its own key; the save record below keeps the latest finish.
+  const float seconds = timer ? timer->timer : 0.0f;
+  const float previousBest = timer ? PersonalBests::Submit(level, seconds) : PersonalBests::Of(level);
+  FullRun::LevelFinished(level, seconds);
+  if (WinScreen* win = WinScreen::Instance.get()) {
+    win->gameObject()->SetActive(true);
+    if (timer) win->ShowResult(level, seconds, previousBest);
+  }
   if (gm) gm->LevelDone();
   SaveManager* saves = SaveManager::Instance.get();
-  Timer* timer = Timer::Instance.get();
   if (saves && timer) {
     if (saves->state.SetTime(AutoSplitterData::levelID(), timer->timer))
       saves->Save();

@@ -1,5 +1,6 @@
 #include "flow/lobby.h"
 
+#include "flow/full_run.h"
 #include "flow/sound_set.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
@@ -9,6 +10,11 @@
 namespace game {
 
 void Lobby::Play() { engine::SceneManager::LoadScene("Level0"); }
+
+void Lobby::PlayFullRun() {
+  FullRun::Start(engine::SceneManager::sceneCountInBuildSettings() - 1);
+  engine::SceneManager::LoadScene("Level0");
+}
 
 void Lobby::Exit() { engine::Application::Quit(); }
 
@@ -27,6 +33,7 @@ void Lobby::LoadPage(const std::string& page) {
 SB_REGISTER_COMPONENT(Lobby, engine::Component) {
   SB_FIELD(sfx);
   SB_METHOD(Play);
+  SB_METHOD(PlayFullRun);
   SB_METHOD(Exit);
   SB_METHOD(PlayButton);
   SB_METHOD(LoadPage);

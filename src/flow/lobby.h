@@ -13,6 +13,8 @@ class Lobby : public engine::Component {
 
   // Loads "Level0".
   void Play();
+  // Starts a full run (every level in order on one clock, docs/flow.md) at "Level0".
+  void PlayFullRun();
   // Quits the game.
   void Exit();
   // A random click.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/game_state.h"
+#include "flow/level_select.h"
 #include "flow/save_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -232,12 +233,18 @@ void Settings::UpdateAllSliders() {
   if (engine::Text* t = fovText.get()) t->SetText(Number(fov));
 }
 
+void Settings::ToggleUnlockAll() {
+  LevelSelect::SetUnlockAll(!LevelSelect::UnlockAll());
+  Mark(unlockAllBtn.get(), LevelSelect::UnlockAll());
+}
+
 void Settings::UpdateAllButtons() {
   Mark(shakeBtn.get(), shake);
   Mark(graphicsBtn.get(), graphics);
   Mark(blurBtn.get(), blur);
   Mark(slowmoBtn.get(), slowmo);
   Mark(muteBtn.get(), muted);
+  Mark(unlockAllBtn.get(), LevelSelect::UnlockAll());
   if (engine::Text* t = languageText.get())
     t->SetText(GameState::LanguageName(GameState::Instance ? GameState::Instance->language : "game"));
 }
@@ -294,8 +301,14 @@ void Settings::Layout() {
   for (engine::Transform* child : page->transform()->children())
     if (child->gameObject()->activeSelf())
       if (auto* rt = child->gameObject()->GetComponent<engine::RectTransform>()) rows.push_back(rt);
-  const int columns = size.x >= 1800.0f && rows.size() > 4 ? 2 : 1;
-  const int perColumn = static_cast<int>((rows.size() + columns - 1) / columns);
+  int columns = size.x >= 1800.0f && rows.size() > 4 ? 2 : 1;
+  int perColumn = static_cast<int>((rows.size() + columns - 1) / columns);
+  // A page with more rows than the screen's height holds takes a further column while the
+  // columns stay wide enough for a label and its control.
+  while (kTop + perColumn * kRow > size.y && (size.x - 2 * kSide - columns * kGap) / (columns + 1) >= 600.0f) {
+    ++columns;
+    perColumn = static_cast<int>((rows.size() + columns - 1) / columns);
+  }
   const float width = std::min(1000.0f, (size.x - 2 * kSide - (columns - 1) * kGap) / columns);
   const float left = (size.x - (width * columns + kGap * (columns - 1))) * 0.5f;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -321,6 +334,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_FIELD(blurBtn);
   SB_FIELD(slowmoBtn);
   SB_FIELD(muteBtn);
+  SB_FIELD(unlockAllBtn);
   SB_FIELD(sliderTouchSize);
   SB_FIELD(sliderTouchOpacity);
   SB_FIELD(languageText);
@@ -336,6 +350,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_METHOD(ToggleBlur);
   SB_METHOD(ToggleSlowmo);
   SB_METHOD(ToggleMute);
+  SB_METHOD(ToggleUnlockAll);
   SB_METHOD(ToggleLanguage);
   SB_METHOD(TouchSize);
   SB_METHOD(TouchOpacity);

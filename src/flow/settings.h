@@ -31,6 +31,7 @@ class Settings : public engine::Component {
   engine::Ref<engine::Slider> sliderSens, sliderVol, sliderMusic, sliderFov;
   engine::Ref<engine::Text> sensText, fovText;
   engine::Ref<engine::Image> shakeBtn, graphicsBtn, blurBtn, slowmoBtn, muteBtn;  // on-marks
+  engine::Ref<engine::Image> unlockAllBtn;  // on-mark of "unlock all levels" (its own preferences key)
   engine::Ref<engine::Slider> sliderTouchSize, sliderTouchOpacity;
   engine::Ref<engine::Text> languageText;  // the language in use
   std::vector<engine::Ref<engine::GameObject>> pages;  // "Game", "Controls", "Touch"
@@ -56,6 +57,7 @@ class Settings : public engine::Component {
   void ToggleBlur();
   void ToggleSlowmo();
   void ToggleMute();
+  void ToggleUnlockAll();
   void ToggleLanguage();
   void TouchSize();
   void TouchOpacity();

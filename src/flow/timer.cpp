@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flow/auto_splitter_data.h"
+#include "flow/full_run.h"
 #include "flow/game_manager.h"
 #include "platform/core/time.h"
 #include "platform/data/registry.h"
@@ -37,6 +38,7 @@ void Timer::Awake() {
   text = GetComponent<engine::Text>();
   stop = false;
   timer = 0.0f;
+  FullRun::BeginAttempt();
 }
 
 void Timer::Update() {
@@ -44,6 +46,7 @@ void Timer::Update() {
   if ((gm && !gm->playing) || stop) return;
   timer += engine::Time::deltaTime;
   AutoSplitterData::inGameTime() = timer;
+  FullRun::Count(timer);
   if (engine::Text* t = text.get()) t->SetText(GetFormattedTime(timer));
 }
 

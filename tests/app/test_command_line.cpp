@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "support/run_game.h"
 
 namespace fs = std::filesystem;
@@ -170,19 +172,34 @@ TEST(CommandLine, BadNumbersAndAFolderAsInputAreRefusedWithAReason) {
 }
 
 TEST(CommandLine, TheMenuIsWorkedWithArrowKeysOrAPadAlone) {
+  // The keys go down into the level list and right to its second row, which is locked on a fresh
+  // save: the focus then stays on the first row. The pad presses the first button it focuses (Play);
+  // Right from Play is the full run.
   struct Case {
     const char* script;
-    bool targets;  // the level reached has shooting targets
-  } cases[] = {{"menu_keys_to_level1.txt", false}, {"menu_pad_to_level0.txt", false}};
+    bool unlockAll;     // the "unlock all" setting stored before the start
+    const char* scene;  // where the menu led
+    bool fullRun;       // as a full run (its clock on the HUD)
+  } cases[] = {{"menu_keys_to_level1.txt", true, "Level1", false},
+               {"menu_keys_to_level1.txt", false, "Level0", false},
+               {"menu_pad_to_level0.txt", false, "Level0", false},
+               {"menu_keys_to_full_run.txt", false, "Level0", true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + (c.unlockAll ? " with every level open" : ""));
+    const fs::path prefs = fs::temp_directory_path() / ("sb_cli_menu_prefs_" + std::to_string(::getpid()));
+    fs::remove_all(prefs);
+    fs::create_directories(prefs);
+    std::ofstream(prefs / "prefs.json") << (c.unlockAll ? R"({"unlockAll": "1"})" : "{}");
     GameRun r = testsupport::RunGame(
         {"--data", SB_DATA_DIR, "--headless", "--scene", "Menu", "--frames", "40", "--input",
-         std::string(SB_DATA_DIR) + "/../tests/scripts/" + c.script, "--print", "Player", "--print", "Target Right",
-         "--prefs", (fs::temp_directory_path() / "sb_cli_prefs").string()},
+         std::string(SB_DATA_DIR) + "/../tests/scripts/" + c.script, "--print", "@scene", "--print", "Player", "--print", "Level Flow/Canvas/Run Splits/Clock",
+         "--prefs", prefs.string()},
         true);
+    fs::remove_all(prefs);
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    ASSERT_EQ(r.printed.size(), 2u) << r.out;
-    EXPECT_TRUE(r.printed[0].contains("position")) << c.script << ": no level was started\n" << r.out;
-    EXPECT_EQ(r.printed[1].contains("position"), c.targets) << c.script << "\n" << r.out;
+    ASSERT_EQ(r.printed.size(), 3u) << r.out;
+    EXPECT_EQ(r.printed[0].value("scene", ""), c.scene) << r.out;
+    EXPECT_TRUE(r.printed[1].contains("position")) << "no level was started\n" << r.out;
+    EXPECT_EQ(r.printed[2].value("text", "").starts_with("RUN "), c.fullRun) << r.out;
   }
 }

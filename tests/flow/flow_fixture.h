@@ -1,13 +1,14 @@
 #pragma once
 // A fresh game for flow tests (the engine fixture: the project's data, a stored-preferences folder
 // of the test's own, every engine global reset) plus a reset splitter record, injected input merged
-// every frame, and the log kept.
+// every frame, no full run going, and the log kept.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "flow/auto_splitter_data.h"
+#include "flow/full_run.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -25,6 +26,7 @@ class FlowTest : public sbtest::EngineTest {
     EngineTest::SetUp();
     prefsDir = engine::Prefs::Folder();
     AutoSplitterData::Record() = AutoSplitterRecord{};
+    FullRun::Reset();
     logToken_ = engine::Log::AddListener([this](engine::Log::Level, const std::string& line) { log.push_back(line); });
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // The English table covers every text the game puts on screen: each Text, placeholder, message
 // phrase and touch-button label in the shipped scenes, templates and input map has an entry, as do
-// the texts the code writes itself, so a text added without its translation fails here.
+// the texts the code writes itself and the levels' names and descriptions, so a text added without
+// its translation fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "flow/control_binding.h"
 #include "flow/debug1.h"
 #include "flow/game_state.h"
+#include "flow/level_info.h"
+#include "flow/medals.h"
 #include "flow/timer.h"
 #include "weapons/double_jump.h"
 #include "weapons/gun_pickup.h"
@@ -66,6 +69,18 @@ TEST(Language, TheEnglishTableHasEveryOnScreenText) {
   for (const auto& l : GameState::Languages()) texts.insert(GameState::LanguageName(l));
   const std::string help = Debug1::HelpText();
   for (size_t a = 0, b; (b = help.find('\n', a)) != std::string::npos; a = b + 1) texts.insert(help.substr(a, b - a));
+  for (Medal m : {Medal::kBronze, Medal::kSilver, Medal::kGold}) texts.insert(MedalText(m));
+  for (const char* t : {"NEW BEST", "LOCKED"}) texts.insert(t);
+  // Each level's default name, and the names and descriptions of the levels' own data.
+  const json scenes = Read(data / "scenes.json");
+  for (size_t i = 1; i < scenes["scenes"].size(); ++i) {
+    texts.insert(LevelInfo::DefaultName(static_cast<int>(i) - 1));
+    const fs::path own = data / "levels" / (scenes["scenes"][i].get<std::string>() + ".json");
+    if (!fs::exists(own)) continue;
+    const json level = Read(own);
+    for (const char* member : {"name", "description"})
+      if (level.contains(member)) texts.insert(level[member].get<std::string>());
+  }
   texts.erase("");
   texts.erase("00:00:000");
   ASSERT_GT(texts.size(), 40u) << "the scan found the game's texts";

@@ -1,6 +1,7 @@
 // The menu scene and the long-lived services: the level list, the buttons, the services object
 // brought up once for the whole run, the menu camera's drift and a level's start group.
 #include "audio/music_controller.h"
+#include "flow/level_info.h"
 #include "flow/level_select.h"
 #include "flow/lobby.h"
 #include "flow/managers.h"
@@ -49,9 +50,12 @@ TEST_F(MenuTest, AFreshSaveListsEveryLevelAsNeverFinished) {
     EXPECT_EQ(engine::SceneManager::GetSceneNameByBuildIndex(i + 1), name);
     engine::GameObject* entry = Find("Canvas/Level List/Level " + std::to_string(i));
     ASSERT_NE(entry, nullptr) << i;
-    auto* label = Find("Canvas/Level List/Level " + std::to_string(i) + "/Label")->GetComponent<engine::Text>();
-    ASSERT_NE(label, nullptr) << i;
-    EXPECT_EQ(label->text, "Level " + std::to_string(i));
+    engine::GameObject* shown = Find("Canvas/Level List/Level " + std::to_string(i) + "/Name");
+    ASSERT_NE(shown, nullptr) << i;
+    // Without the level's own data file its name is its number.
+    if (LevelInfo::Of(i).name.empty()) {
+      EXPECT_EQ(shown->GetComponent<engine::Text>()->text, "Level " + std::to_string(i));
+    }
   }
 }
 

@@ -3,14 +3,19 @@
 // enough for a thumb, and the level timer stays inside the safe area.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
+#include "flow/full_run.h"
 #include "flow/game_manager.h"
+#include "flow/level_select.h"
+#include "flow/personal_bests.h"
 #include "flow/game_state.h"
 #include "flow/settings.h"
 #include "flow/main_text.h"
 #include "flow/player_link.h"
 #include "flow_fixture.h"
+#include "level_data_fixture.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/touch_controls.h"
 #include "platform/ui/button.h"
@@ -62,6 +67,7 @@ class ScreenLayoutTest : public FlowTest {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}}) {
       SCOPED_TRACE(state + " at " + std::to_string(w) + "x" + std::to_string(h));
       engine::InputDevices::SetScreenSize(w, h);
+      if (layoutFrame) Frames(1);  // for screens that lay themselves out for the screen's shape
       CheckScreen(engine::UISystem::AnyInteractiveVisible());
       if (extra) extra(w, h);
     }
@@ -109,6 +115,20 @@ class ScreenLayoutTest : public FlowTest {
     }
   }
 
+  // Every widget on screen lies inside the canvas.
+  static void EverythingInside() {
+    for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
+      for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+        const UIRect r = widget->rect(), c = canvas->rect();
+        EXPECT_GE(r.x, c.x - 0.5f) << Name(widget);
+        EXPECT_GE(r.y, c.y - 0.5f) << Name(widget);
+        EXPECT_LE(r.x + r.width, c.x + c.width + 0.5f) << Name(widget);
+        EXPECT_LE(r.y + r.height, c.y + c.height + 0.5f) << Name(widget);
+      }
+  }
+
+  bool layoutFrame = false;
+
   static void TimerInsideTheSafeArea(int, int) {
     engine::GameObject* timer = Find("Level Flow/Canvas/Timer");
     ASSERT_NE(timer, nullptr);
@@ -127,7 +147,63 @@ class ScreenLayoutTest : public FlowTest {
 TEST_F(ScreenLayoutTest, TheMenuAndItsLevelList) {
   ASSERT_TRUE(Load("Menu"));
   Frames(1);
-  CheckAtEverySize("menu");
+  layoutFrame = true;
+  CheckAtEverySize("menu", [](int, int) { EverythingInside(); });
+}
+
+// Fifteen levels with names and descriptions as long as level data has them, best times and
+// medals, every level open: each page of the list fits from the smallest phone to a large
+// desktop, and the pages together show every level once.
+// Fifteen levels in the scene list (Level11 … Level14 only by name) with names and descriptions as
+// long as level data has them.
+void UseFifteenLongNamedLevels() {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> scenes{"Menu"};
+  const std::string description = "Wall-run the long way round, then drop and slide the rest ok";  // 60 characters
+  EXPECT_EQ(description.size(), 60u);
+  for (int i = 0; i < 15; ++i) {
+    scenes.push_back("Level" + std::to_string(i));
+    const std::string name = i % 2 ? "MAXIMUM OVERDRIVE!" : "The Wandering Wall";  // 18 characters
+    files["Level" + std::to_string(i) + ".json"] = R"({"name": ")" + name + R"(", "description": ")" + description +
+                                                   R"(", "par": {"gold": 30, "silver": 45, "bronze": 60}})";
+  }
+  UseDataWithLevels(files);
+  engine::SceneManager::SetBuildList(scenes);
+}
+
+TEST_F(ScreenLayoutTest, TheLevelListOfFifteenLevelsPageByPageOnEveryScreen) {
+  UseFifteenLongNamedLevels();
+  std::vector<float> bests;
+  for (int i = 0; i < 15; ++i) bests.push_back(i % 4 == 3 ? 0.0f : 6000.0f - 1234.5f * (i % 4));  // long times, every medal and none
+  engine::Prefs::SetString(PersonalBests::kKey, PersonalBests::Format(bests));
+  engine::Prefs::SetString(LevelSelect::kUnlockAllKey, "1");
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  auto* list = engine::FindObjectOfType<LevelSelect>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->levels(), 15);
+  for (auto [w, h] : {std::pair{320, 568}, std::pair{390, 844}, std::pair{844, 390}, std::pair{1280, 720},
+                      std::pair{1024, 768}, std::pair{2560, 1440}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::InputDevices::SetScreenSize(w, h);
+    Frames(1);
+    std::vector<int> shown(15, 0);
+    for (int page = 0; page < list->pages(); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1) + " of " + std::to_string(list->pages()));
+      list->ShowPage(page);
+      Frames(1);
+      CheckScreen(true);
+      EverythingInside();
+      for (int i = 0; i < 15; ++i) shown[static_cast<size_t>(i)] += list->Row(i)->activeInHierarchy() ? 1 : 0;
+    }
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(shown[static_cast<size_t>(i)], 1) << "level " << i;
+    // The page buttons go round.
+    list->NextPage();
+    EXPECT_EQ(list->page(), 0);
+    list->PreviousPage();
+    EXPECT_EQ(list->page(), list->pages() - 1);
+    EXPECT_GE(list->rowsPerPage(), 4) << "a page shows a good part of the list";
+  }
 }
 
 TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
@@ -145,6 +221,40 @@ TEST_F(ScreenLayoutTest, ALevelsHudPauseDeathAndWinScreens) {
       CheckAtEverySize(std::string(level) + " " + screen, TimerInsideTheSafeArea);
       s->SetActive(false);
     }
+  }
+}
+
+// A full run of fifteen levels: its clock and split under the level timer, and its results in the
+// menu afterwards (every level's split and difference, hours-long times).
+TEST_F(ScreenLayoutTest, AFullRunsHudAndItsResults) {
+  UseFifteenLongNamedLevels();
+  // A best run to compare with, so every split shows a difference.
+  FullRunRecord best{99000.0f, {}};
+  for (int i = 0; i < 15; ++i) best.splits.push_back(6000.0f * (i + 1));
+  engine::Prefs::SetString(FullRun::kKey, FullRun::Format(best));
+  FullRun::Start(15);
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  Frames(2);
+  FullRun::Count(5999.5f);
+  layoutFrame = true;
+  CheckAtEverySize("Level0 HUD in a full run", TimerInsideTheSafeArea);
+  engine::InputDevices::forceTouchControls = false;
+  for (int i = 0; i < 15; ++i) {
+    FullRun::BeginAttempt();
+    FullRun::LevelFinished(i, 5999.5f + (i % 2 ? 3.25f : -2.5f));
+  }
+  ASSERT_EQ(FullRun::state(), FullRun::State::kDone);
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  ASSERT_TRUE(Find("Canvas/Full Run Results/Panel")->activeInHierarchy());
+  for (auto [w, h] : {std::pair{320, 568}, std::pair{390, 844}, std::pair{844, 390}, std::pair{1280, 720},
+                      std::pair{2560, 1440}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::InputDevices::SetScreenSize(w, h);
+    Frames(1);
+    CheckScreen(true);
+    EverythingInside();
   }
 }
 

@@ -221,11 +221,12 @@ async function run() {
       return contexts.map((ac) => ac.state);
     });
 
-    // The menu: "Level 0" is found by its text, tapped with a real (trusted) touch.
+    // The menu: the level list's first row ("Level 0", whatever name the level's data gives it) is
+    // found by its object's name, tapped with a real (trusted) touch.
     const toPage = await toCss(page);
     const menu = await query(page, 'sb_ui_targets');
-    const level0 = menu.widgets.find((w) => /^Level 0\b/.test(w.text));
-    check(!!level0, 'the menu has a "Level 0" button', menu.widgets.map((w) => w.text).join(' | '));
+    const level0 = menu.widgets.find((w) => w.object === 'Level 0');
+    check(!!level0, 'the menu has a "Level 0" row', menu.widgets.map((w) => w.object).join(' | '));
     if (!level0) return;
     const [bx, by, bw, bh] = level0.rect;
     const tapAt = toPage(bx + bw / 2, by + bh / 2);
