@@ -42,6 +42,8 @@ void ResetEngine() {
   engine::Application::ResetQuit();
   engine::Application::targetFrameRate = -1;
   engine::Application::urlOpener = nullptr;
+  // A Chinese system, so a first start shows the game's own texts whatever the machine's locale.
+  engine::Application::systemLanguageOverride = "zh_CN.UTF-8";
   engine::Layers::ResetDefaults();
   std::string error;
   ASSERT_TRUE(engine::SceneLoader::InitProjectData(error)) << error;
