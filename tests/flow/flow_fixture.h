@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/auto_splitter_data.h"
+#include "flow/debug1.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -25,6 +26,7 @@ class FlowTest : public sbtest::EngineTest {
     EngineTest::SetUp();
     prefsDir = engine::Prefs::Folder();
     AutoSplitterData::Record() = AutoSplitterRecord{};
+    Debug1::fpsOn = Debug1::speedOn = false;  // the console's readouts last the run
     logToken_ = engine::Log::AddListener([this](engine::Log::Level, const std::string& line) { log.push_back(line); });
   }
   void TearDown() override {
