@@ -327,6 +327,11 @@ TEST_F(SettingsScreenTest, TheControlsPageRebindsKeysAndPadButtons) {
   ASSERT_NE(jump, nullptr);
   EXPECT_EQ(jump->keyText->text, "Space");
   EXPECT_EQ(jump->padText->text, "A");
+  // The rewind glide has its row too.
+  auto* rewind = Find("Canvas/Settings Screen/Controls/Rewind")->GetComponent<ControlBinding>();
+  ASSERT_NE(rewind, nullptr);
+  EXPECT_EQ(rewind->keyText->text, "R");
+  EXPECT_EQ(rewind->padText->text, "LB");
   Find(row + "/Key")->GetComponent<engine::Button>()->Press();
   Frames(1);
   EXPECT_EQ(jump->keyText->text, "Press a key...");
