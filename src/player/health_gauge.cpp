@@ -35,8 +35,8 @@ void HealthGauge::Update() {
     i->color = engine::Vector4(colour.x, colour.y, colour.z, shown_);
   }
   if (engine::Image* b = back.get()) {
-    b->color.w = 0.55f * shown_;
-    b->outlineColor.w = (0.35f + 0.65f * f) * shown_;
+    b->color.w = 0.7f * shown_;
+    b->outlineColor.w = (0.6f + 0.4f * f) * shown_;
   }
 }
 
