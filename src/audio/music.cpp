@@ -97,6 +97,10 @@ const std::shared_ptr<engine::AudioClip>& Music::track(MusicType t) const {
   }
 }
 
-SB_REGISTER_COMPONENT(Music, engine::Component) { SB_METHOD(StopMusic); }
+SB_REGISTER_COMPONENT(Music, engine::Component) {
+  // By number (a MusicType, or any other number to raise the volume only) and fade speed.
+  t.Method("PlayMusic", static_cast<void (Music::*)(int, float)>(&Music::PlayMusic));
+  SB_METHOD(StopMusic);
+}
 
 }  // namespace game

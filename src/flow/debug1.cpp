@@ -109,6 +109,7 @@ const std::string& Debug1::HelpText() {
       "<i><b>speed 1</b></i>      shows speed\n"
       "<i><b>fov i</b></i>             sets fov to i\n"
       "<i><b>sens i</b></i>          sets sensitivity to i\n"
+      "<i><b>volume i</b></i>      sets volume to i\n"
       "<i><b>fpslimit i</b></i>    sets max fps\n"
       "<i><b>TAB</b></i>              to open/close the console\n";
   return text;

@@ -26,8 +26,9 @@ class Debug1 : public engine::Component {
   engine::Ref<engine::InputField> console;    // the command line
   engine::Ref<engine::Text> consoleLog;       // every command and reply
 
-  bool fpsOn = false;
-  bool speedOn = false;
+  // Kept for the whole run (a restart or the next level shows them still), never stored.
+  static inline bool fpsOn = false;
+  static inline bool speedOn = false;
   float deltaTime = 0.0f;  // smoothed real frame time, seconds
 
   void Awake() override;

@@ -11,6 +11,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
+#include "platform/input/cursor.h"
 #include "platform/physics/rigidbody.h"
 
 namespace game {
@@ -85,8 +86,11 @@ void GameManager::Start() {
     if (spawnPos) playerTransform->SetPosition(spawnPos->position());
   }
   t = 1.0f;
-  // A level always starts at normal speed, whatever the previous scene left.
+  // A level always starts at normal speed and with the mouse looking, whatever the previous scene
+  // left (a pause menu frees the pointer; its Menu, Restart or a console scene change never
+  // passes through Resume).
   engine::Time::timeScale = 1.0f;
+  engine::Cursor::Lock();
 }
 
 void GameManager::PlayerDied() {

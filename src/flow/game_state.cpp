@@ -219,7 +219,10 @@ void GameState::StoreTouch() {
 }
 
 void GameState::LoadOptions() {
-  const std::string stored = engine::Prefs::GetString(kLanguageKey, "game");
+  // With no choice stored yet, the system's language picks: the game's own texts for a Chinese
+  // reader, English for everyone else. Nothing is stored until the player chooses.
+  const std::string firstStart = engine::Application::IsChinese(engine::Application::SystemLanguage()) ? "game" : "english";
+  const std::string stored = engine::Prefs::GetString(kLanguageKey, firstStart);
   language = ApplyLanguage(stored) ? stored : "game";
   engine::TouchControls& touch = engine::InputDevices::touchControls();
   touchOpacity = touch.opacity();

@@ -1,5 +1,6 @@
 #include "flow/player_save.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "platform/data/xml_record.h"
@@ -8,6 +9,14 @@ namespace game {
 
 using engine::XmlNode;
 using engine::XmlRecord;
+
+namespace {
+
+// A setting that is not a finite number (NaN or an infinity, readable in the record's format) has
+// no meaning: it stands for its default, when read and when written.
+float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
 
 float PlayerSave::TimeOf(int level) const {
   if (level < 0 || static_cast<size_t>(level) >= times.size()) return 0.0f;
@@ -30,10 +39,11 @@ std::string PlayerSave::Serialize() const {
   root.Add("slowmo", XmlRecord::FormatBool(slowmo));
   root.Add("graphics", XmlRecord::FormatBool(graphics));
   root.Add("muted", XmlRecord::FormatBool(muted));
-  root.Add("sensitivity", XmlRecord::FormatFloat(sensitivity));
-  root.Add("fov", XmlRecord::FormatFloat(fov));
-  root.Add("volume", XmlRecord::FormatFloat(volume));
-  root.Add("music", XmlRecord::FormatFloat(music));
+  const PlayerSave defaults;
+  root.Add("sensitivity", XmlRecord::FormatFloat(Finite(sensitivity, defaults.sensitivity)));
+  root.Add("fov", XmlRecord::FormatFloat(Finite(fov, defaults.fov)));
+  root.Add("volume", XmlRecord::FormatFloat(Finite(volume, defaults.volume)));
+  root.Add("music", XmlRecord::FormatFloat(Finite(music, defaults.music)));
   return XmlRecord::Write(root);
 }
 
@@ -53,7 +63,11 @@ bool PlayerSave::Deserialize(const std::string& text, PlayerSave& out, std::stri
       return false;
     };
     auto readFloat = [&](float& field) {
-      if (XmlRecord::ParseFloat(member.value, field)) return true;
+      const float fallback = field;  // the default, as nothing has been read into it yet
+      if (XmlRecord::ParseFloat(member.value, field)) {
+        field = Finite(field, fallback);
+        return true;
+      }
       error = "<" + n + "> holds \"" + member.value + "\", not a number";
       return false;
     };

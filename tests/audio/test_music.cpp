@@ -18,6 +18,7 @@
 #include "platform/core/application.h"
 #include "platform/core/game_object.h"
 #include "platform/data/assets.h"
+#include "platform/data/registry.h"
 #include "platform/physics/rigidbody.h"
 
 namespace game {
@@ -101,7 +102,8 @@ TEST_F(MusicTest, VolumeEasesToItsTargetAndPlayMusicSwitchesOnlyForKnownTracks) 
   Frames(1, 0.1f);
   EXPECT_NEAR(music->source()->volume, 0.7f + 0.3f * 0.2f, 1e-4f) << "one frame eases by dt x fadeSpeed";
 
-  music->PlayMusic(MusicType::Battle, 1.0f);
+  // As level data calls it: by name, with the track's number and the fade speed.
+  ASSERT_TRUE(engine::CallMethod(music, "PlayMusic", engine::MethodArgs{static_cast<int>(MusicType::Battle), 1.0f}));
   EXPECT_EQ(music->source()->clip, music->track(MusicType::Battle));
   EXPECT_TRUE(music->source()->isPlaying());
 

@@ -9,6 +9,7 @@
 
 #include "flow/auto_splitter_data.h"
 #include "flow/full_run.h"
+#include "flow/debug1.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -27,6 +28,7 @@ class FlowTest : public sbtest::EngineTest {
     prefsDir = engine::Prefs::Folder();
     AutoSplitterData::Record() = AutoSplitterRecord{};
     FullRun::Reset();
+    Debug1::fpsOn = Debug1::speedOn = false;  // the console's readouts last the run
     logToken_ = engine::Log::AddListener([this](engine::Log::Level, const std::string& line) { log.push_back(line); });
   }
   void TearDown() override {

@@ -124,6 +124,28 @@ TEST_F(ConsoleTest, TheLogKeepsItsLastLinesOnly) {
   EXPECT_TRUE(log.ends_with("fov 99\nFOV set to 99\n")) << "the newest lines stay";
 }
 
+// What the console sets lasts the run: a restart, the next level or the menu and back keep the
+// readouts and the frame cap (neither stored).
+TEST_F(ConsoleTest, TheReadoutsAndTheFrameCapLastTheRun) {
+  Tap("Tab");
+  Run("fps 1");
+  Run("speed 1");
+  Run("fpslimit 90");
+  for (const char* scene : {"Level0", "Level1", "Menu", "Level0"}) {
+    SCOPED_TRACE(scene);
+    engine::SceneManager::LoadScene(scene);
+    Frames(2);
+    ASSERT_EQ(ActiveScene(), scene);
+    EXPECT_EQ(engine::Application::targetFrameRate, 90);
+    if (std::string(scene) == "Menu") continue;
+    ASSERT_NE(Debug1::Instance.get(), nullptr);
+    EXPECT_TRUE(Console().fps->gameObject()->activeInHierarchy());
+    EXPECT_NE(Console().fps->text.find("fps"), std::string::npos) << Console().fps->text;
+    EXPECT_NE(Console().fps->text.find("m/s"), std::string::npos) << Console().fps->text;
+  }
+  EXPECT_EQ(engine::Prefs::GetString("save").find("90"), std::string::npos) << "not stored";
+}
+
 TEST_F(ConsoleTest, HelpPrintsTheHelpText) {
   Tap("Tab");
   const std::string reply = Run("help 0");
@@ -135,6 +157,7 @@ TEST_F(ConsoleTest, HelpPrintsTheHelpText) {
             "<i><b>speed 1</b></i>      shows speed\n"
             "<i><b>fov i</b></i>             sets fov to i\n"
             "<i><b>sens i</b></i>          sets sensitivity to i\n"
+            "<i><b>volume i</b></i>      sets volume to i\n"
             "<i><b>fpslimit i</b></i>    sets max fps\n"
             "<i><b>TAB</b></i>              to open/close the console\n");
 }

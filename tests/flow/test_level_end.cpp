@@ -3,6 +3,7 @@
 #include "flow/death_screen.h"
 #include "flow/finish_level.h"
 #include "flow/game_manager.h"
+#include "flow/player_link.h"
 #include "flow/player_save.h"
 #include "flow/save_manager.h"
 #include "flow/timer.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "player/health_gauge.h"
 #include "player/player_actions.h"
 #include "player/player_movement.h"
 #include "player/player_status.h"
@@ -135,6 +137,87 @@ TEST_F(LevelEndTest, EscapeAndThePadsStartOpenAndCloseThePauseThroughTheDevices)
   frame();
   EXPECT_TRUE(Screen("Pause Menu")->activeSelf()) << "Start opens it";
   engine::InputDevices::Shutdown();
+}
+
+// The pause frees the pointer and only Resume took it back: every other way into a level left the
+// mouse dead until a click. A level's start takes it back itself.
+TEST_F(LevelEndTest, EveryWayIntoALevelGivesTheMouseBackToLooking) {
+  engine::InputDevices::Init();
+  auto frame = [] {
+    engine::InputDevices::BeginFrame(1.0f / 60.0f);
+    Frames(1);
+  };
+  auto pause = [&] {
+    Tap("Cancel");
+    ASSERT_TRUE(Screen("Pause Menu")->activeSelf());
+    ASSERT_TRUE(engine::Cursor::released());
+  };
+  auto looks = [&](const std::string& way) {
+    ASSERT_EQ(ActiveScene().rfind("Level", 0), 0u) << way;
+    frame();
+    frame();  // the first motion after the take-back is the grab's own warp
+    engine::InputDevices::InjectMouseMotion(1, 0);
+    engine::InputDevices::InjectMouseMotion(10, 0);
+    frame();
+    EXPECT_FALSE(engine::Cursor::released()) << way;
+    EXPECT_FLOAT_EQ(engine::Input::GetAxisRaw("Mouse X"), 1.0f) << way << ": the mouse turns the view";
+  };
+  pause();
+  Click("Pause Menu/Menu");
+  frame();
+  ASSERT_EQ(ActiveScene(), "Menu");
+  Find("Canvas/Play")->GetComponent<engine::Button>()->Press();
+  frame();
+  looks("pause, menu, play");
+
+  pause();
+  Click("Pause Menu/Restart");
+  frame();
+  looks("restart from the pause");
+
+  pause();
+  engine::SceneManager::LoadScene("Level1");  // as the console's scene command does
+  frame();
+  looks("a scene change with the pause up");
+
+  engine::Cursor::Release();  // as Escape leaves it
+  GameManager::Instance->PlayerDied();
+  frame();
+  Click("Death Screen/Restart");
+  frame();
+  looks("restart from the death");
+  engine::InputDevices::Shutdown();
+}
+
+TEST_F(LevelEndTest, TheHealthGaugeShowsABlowAtOnceAndLeavesOnceHealed) {
+  auto* gauge = Screen("Health")->GetComponent<HealthGauge>();
+  ASSERT_NE(gauge, nullptr);
+  auto* fill = Screen("Health/Fill")->GetComponent<engine::Image>();
+  Frames(5);
+  EXPECT_EQ(gauge->shown(), 0.0f) << "hidden at full health";
+  EXPECT_EQ(fill->color.w, 0.0f);
+
+  PlayerLink::damage(40);
+  Frames(1);
+  EXPECT_EQ(gauge->shown(), 1.0f) << "a blow shows it at once";
+  EXPECT_GT(gauge->flash(), 0.0f);
+  EXPECT_FLOAT_EQ(fill->fillAmount, 0.6f);
+  EXPECT_GT(fill->color.z, 0.8f) << "flashing white";
+  Frames(30);
+  EXPECT_EQ(gauge->flash(), 0.0f);
+  EXPECT_LT(fill->color.z, 0.5f) << "back to its colour";
+  PlayerLink::damage(45);
+  Frames(1);
+  EXPECT_FLOAT_EQ(fill->fillAmount, 0.15f);
+  Frames(30);
+  EXPECT_LT(fill->color.y, 0.35f) << "red when low";
+
+  // Four quiet seconds, then a point a frame back to full; then it fades out.
+  Frames(300);
+  EXPECT_EQ(PlayerStatus::Instance->hp, 100);
+  EXPECT_GT(gauge->shown(), 0.0f);
+  Frames(40);
+  EXPECT_EQ(gauge->shown(), 0.0f);
 }
 
 TEST_F(LevelEndTest, AfterDeathCancelOpensNoPause) {

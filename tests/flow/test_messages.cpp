@@ -73,5 +73,32 @@ TEST_F(MessagesTest, TheTutorialTextCanBeReplaced) {
   EXPECT_EQ(text->text, "Slide under the bar");
 }
 
+// The sword level's hints woken by its trigger zones as the player gets there: one at a time, the
+// newest wins and the one before goes (it used to stay, and stack under the next).
+TEST_F(MessagesTest, TheLevelsHintsShowOneAtATime) {
+  ASSERT_TRUE(Load("Level6"));
+  Frames(2);
+  auto shown = [] {
+    std::vector<std::string> out;
+    for (const char* h : {"Pickup", "Swing", "Block", "Throw", "Finish"})
+      if (engine::GameObject* go = Find(std::string("Canvas/Hint ") + h); go && go->activeInHierarchy()) out.push_back(h);
+    return out;
+  };
+  ASSERT_EQ(shown(), std::vector<std::string>{"Pickup"});
+  for (const char* next : {"Swing", "Block", "Throw", "Finish"}) {
+    Find(std::string("Canvas/Hint ") + next)->SetActive(true);  // as its zone's trigger does
+    Frames(1);
+    EXPECT_EQ(shown(), std::vector<std::string>{next});
+  }
+  // A text the level's data gives the hint line takes its turn too.
+  Tutorial::Instance->AddText("Slide under the bar");
+  Frames(1);
+  EXPECT_TRUE(shown().empty());
+  Find("Canvas/Hint Swing")->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(Tutorial::Instance->text->text, "");
+  EXPECT_EQ(shown(), std::vector<std::string>{"Swing"});
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -223,4 +223,34 @@ TEST_F(SaveManagerTest, AnUnreadableTextIsKeptAsideAndANewRecordStarted) {
 }
 
 }  // namespace
+// NaN and the infinities are readable floats in the record's format, but no setting means them:
+// with a NaN fov the world vanished, with a NaN sensitivity the body's position turned NaN.
+TEST_F(SaveManagerTest, ASettingThatIsNotAFiniteNumberTakesItsDefaultAndIsNeverWrittenBack) {
+  for (const char* bad : {"NaN", "INF", "-INF"}) {
+    SCOPED_TRACE(bad);
+    const std::string b = bad;
+    const std::string text = "<PlayerSave><times><float>7.5</float></times><sensitivity>" + b + "</sensitivity><fov>" + b +
+                             "</fov><volume>" + b + "</volume><music>" + b + "</music></PlayerSave>";
+    PlayerSave s;
+    std::string error;
+    ASSERT_TRUE(PlayerSave::Deserialize(text, s, error)) << error;
+    const PlayerSave defaults;
+    EXPECT_EQ(s.sensitivity, defaults.sensitivity);
+    EXPECT_EQ(s.fov, defaults.fov);
+    EXPECT_EQ(s.volume, defaults.volume);
+    EXPECT_EQ(s.music, defaults.music);
+    EXPECT_EQ(s.times[0], 7.5f) << "the rest of the record is kept";
+
+    Prefs::SetString("save", text);
+    engine::World::Get().ResetToEmptyScene();
+    SaveManager* saves = engine::GameObject::Create("Managers")->AddComponent<SaveManager>();
+    EXPECT_EQ(saves->state.fov, defaults.fov);
+    saves->state.sensitivity = std::numeric_limits<float>::quiet_NaN();  // however it got there
+    saves->Save();
+    const std::string stored = Prefs::GetString("save");
+    EXPECT_EQ(stored.find("NaN"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("INF"), std::string::npos) << stored;
+  }
+}
+
 }  // namespace game::testing

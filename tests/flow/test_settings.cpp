@@ -3,6 +3,7 @@
 // and field of view reaching the player and the camera rig, also in a level loaded afterwards; the
 // screen's handlers; the console's replies; rebinding, touch options and the language.
 #include <cmath>
+#include <cstdlib>
 
 #include "flow/control_binding.h"
 #include "flow/debug1.h"
@@ -326,6 +327,11 @@ TEST_F(SettingsScreenTest, TheControlsPageRebindsKeysAndPadButtons) {
   ASSERT_NE(jump, nullptr);
   EXPECT_EQ(jump->keyText->text, "Space");
   EXPECT_EQ(jump->padText->text, "A");
+  // The rewind glide has its row too.
+  auto* rewind = Find("Canvas/Settings Screen/Controls/Rewind")->GetComponent<ControlBinding>();
+  ASSERT_NE(rewind, nullptr);
+  EXPECT_EQ(rewind->keyText->text, "R");
+  EXPECT_EQ(rewind->padText->text, "LB");
   Find(row + "/Key")->GetComponent<engine::Button>()->Press();
   Frames(1);
   EXPECT_EQ(jump->keyText->text, "Press a key...");
@@ -385,6 +391,46 @@ TEST_F(SettingsScreenTest, TouchOptionsAndLanguageActAndComeBackAtTheNextStart) 
   Find("Canvas/Settings Screen")->GetComponent<Settings>()->ToggleLanguage();
   EXPECT_EQ(Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>()->VisibleText(), "空");
   EXPECT_EQ(engine::Prefs::GetString(GameState::kLanguageKey), "game");
+}
+
+// A first start (no stored choice) reads the system's language: the game's own texts for Chinese,
+// English otherwise; nothing is stored for it, and a stored choice wins over the system's.
+TEST_F(SettingsScreenTest, AFirstStartTakesTheSystemsLanguageUntilThePlayerChooses) {
+  struct Case {
+    const char* system;
+    const char* shown;
+  } cases[] = {{"zh_CN.UTF-8", "空"}, {"zh-TW", "空"}, {"zh", "空"}, {"en_US.UTF-8", "no time"},
+               {"C.UTF-8", "no time"}, {"de-DE", "no time"}, {"zu_ZA", "no time"}, {"", "no time"}};
+  for (const Case& c : cases) {
+    engine::World::Get().Shutdown();
+    engine::TextTable::Clear();
+    engine::Application::systemLanguageOverride = c.system;
+    if (!*c.system) {
+      for (const char* v : {"LC_ALL", "LC_MESSAGES"}) unsetenv(v);
+      setenv("LANG", "C", 1);  // a machine that says nothing of a language
+    }
+    ASSERT_TRUE(Load("Menu"));
+    Frames(1);
+    EXPECT_EQ(Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>()->VisibleText(), c.shown)
+        << c.system;
+    EXPECT_FALSE(engine::Prefs::HasKey(GameState::kLanguageKey)) << c.system;
+  }
+  // The player's choice is kept and read back whatever the system says.
+  Find("Canvas/Settings Screen")->GetComponent<Settings>()->ToggleLanguage();  // English to the game's
+  engine::World::Get().Shutdown();
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  EXPECT_EQ(Find("Canvas/Level List/Level 0/Time")->GetComponent<engine::Text>()->VisibleText(), "空");
+
+  // The desktop's own variables, in their order of precedence.
+  engine::Application::systemLanguageOverride.clear();
+  setenv("LANG", "en_GB.UTF-8", 1);
+  setenv("LC_MESSAGES", "zh_CN.UTF-8", 1);
+  EXPECT_TRUE(engine::Application::IsChinese(engine::Application::SystemLanguage()));
+  setenv("LC_ALL", "fr_FR.UTF-8", 1);
+  EXPECT_FALSE(engine::Application::IsChinese(engine::Application::SystemLanguage()));
+  for (const char* v : {"LC_ALL", "LC_MESSAGES"}) unsetenv(v);
+  setenv("LANG", "C.UTF-8", 1);
 }
 
 TEST_F(SettingsTest, LoadSettingsAppliesTheLiveSettingsAndHidesItsFirstChild) {

@@ -1,6 +1,9 @@
 // Pressing buttons by looking at them with real rays, and waking objects from a trigger volume.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "../player/player_fixture.h"
 #include "level/detect_button.h"
 #include "weapons/manipulate.h"
@@ -9,7 +12,10 @@
 #include "platform/core/game_object.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
+#include "platform/input/input_bindings.h"
+#include "platform/input/input_devices.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/text.h"
 #include "weapons/crosshair.h"
 
 namespace game::testing {
@@ -143,6 +149,46 @@ TEST_F(DetectButtonTest, LookingAwayFromAButtonRestoresTheNormalCrosshair) {
   EXPECT_EQ(detector->currentButton(), nullptr);
   PressUse();
   EXPECT_EQ(action->count, 0);
+}
+
+// Over a button the prompt names the input that uses it, as bound, on the device used last.
+TEST_F(DetectButtonTest, ThePromptOverAButtonNamesTheBoundInputOfTheDeviceInHand) {
+  engine::InputDevices::Init();
+  BuildButton(2.0f);
+  GameObject* promptObject = GameObject::Create("Prompt");
+  promptObject->transform()->SetParent(look->transform()->parent());
+  promptObject->SetActive(false);  // as the crosshair's data has it
+  auto* prompt = promptObject->AddComponent<engine::Text>();
+  Crosshair::Instance->prompt = prompt;
+  PlaceFace(8.0f);
+  Frames(1);
+  EXPECT_FALSE(promptObject->activeSelf()) << "no button: no prompt";
+  PlaceFace(2.0f);
+  Frames(1);
+  ASSERT_TRUE(promptObject->activeSelf());
+  EXPECT_EQ(prompt->text, "<b>E</b> · USE");
+  struct Case {
+    const char* device;
+    std::function<void()> use;
+    std::string want;
+  } cases[] = {
+      {"pad", [] { engine::InputDevices::InjectGamepadButton(0, "b", true); }, "<b>X</b> · USE"},
+      {"touch", [] { engine::InputDevices::InjectTouch(engine::TouchPhase::Down, 5, {10, 10}); }, "USE"},
+      {"rebound key", [] {
+         ASSERT_TRUE(engine::InputBindings::BindKey("Use", "G"));
+         engine::InputDevices::InjectKey("W", true);
+       }, "<b>G</b> · USE"},
+  };
+  engine::InputDevices::InjectGamepadConnected(0, true);
+  for (const Case& c : cases) {
+    c.use();
+    Frames(1);
+    EXPECT_EQ(prompt->text, c.want) << c.device;
+  }
+  PlaceFace(8.0f);
+  Frames(1);
+  EXPECT_FALSE(promptObject->activeSelf());
+  engine::InputDevices::Shutdown();
 }
 
 class SpawnOnTriggerTest : public PlayerWorld {

@@ -28,6 +28,8 @@ void ResetEngine() {
   engine::Application::SetDataPath(SB_DATA_DIR);
   // Every engine global put back as its own definition says (platform/core/global_reset.h).
   engine::GlobalReset::ResetAll();
+  // A Chinese system, so a first start shows the game's own texts whatever the machine's locale.
+  engine::Application::systemLanguageOverride = "zh_CN.UTF-8";
   std::string error;
   ASSERT_TRUE(engine::SceneLoader::InitProjectData(error)) << error;
   engine::Prefs::SetFolder(FreshPrefsFolder());

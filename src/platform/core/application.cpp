@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/core/global_reset.h"
 #include "platform/core/log.h"
@@ -62,10 +63,39 @@ bool Application::OpenURL(const std::string& url) {
 #endif
 }
 
+std::string Application::SystemLanguage() {
+  if (!systemLanguageOverride.empty()) return systemLanguageOverride;
+#ifdef __EMSCRIPTEN__
+  // The browser's first choice of language (a BCP 47 tag such as "zh-CN").
+  char tag[64] = {0};
+  EM_ASM(
+      {
+        var l = (typeof navigator !== "undefined" && navigator.language) ? String(navigator.language) : "";
+        stringToUTF8(l.slice(0, 60), $0, $1);
+      },
+      tag, static_cast<int>(sizeof tag));
+  return tag;
+#else
+  // POSIX order: LC_ALL overrides LC_MESSAGES, which overrides LANG; an empty variable is unset.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return "";
+#endif
+}
+
+bool Application::IsChinese(const std::string& language) {
+  if (language.size() < 2) return false;
+  const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(language[0])));
+  const char b = static_cast<char>(std::tolower(static_cast<unsigned char>(language[1])));
+  if (a != 'z' || b != 'h') return false;
+  return language.size() == 2 || language[2] == '_' || language[2] == '-' || language[2] == '.' || language[2] == '@';
+}
+
 SB_GLOBAL_RESET(Application) {
   Application::ResetQuit();
   Application::targetFrameRate = -1;
   Application::urlOpener = nullptr;
+  Application::systemLanguageOverride.clear();
 }
 
 }  // namespace engine

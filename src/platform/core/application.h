@@ -25,6 +25,15 @@ class Application {
   // Replaces the way pages are opened (tests; headless runs only log the address).
   static inline std::function<bool(const std::string&)> urlOpener;
 
+  // The language the system asks texts in, as it names it ("zh_CN.UTF-8", "en-US"): on the
+  // desktop the first of LC_ALL, LC_MESSAGES and LANG that is set, in the browser
+  // navigator.language; empty when nothing says. `systemLanguageOverride`, when not empty, is
+  // returned instead (tests).
+  static std::string SystemLanguage();
+  static inline std::string systemLanguageOverride;
+  // True when a language name from SystemLanguage is a Chinese one ("zh", "zh_CN", "zh-Hant-TW").
+  static bool IsChinese(const std::string& language);
+
  private:
   static inline bool quitRequested_ = false;
 };

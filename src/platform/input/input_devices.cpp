@@ -40,6 +40,12 @@ struct Devices {
   bool dropNextMotion = false;
   int overlay = 0;
   std::map<int, SDL_GameController*> controllers;
+  InputDevices::Device last = InputDevices::Device::KeyboardMouse;
+  // A screen with buttons that comes up under a press (the death screen under an attack click)
+  // takes no press for its first moments: `clock` is the devices' own unscaled time.
+  double clock = 0.0;
+  double screenSince = -1.0;
+  bool screenWasUp = true;
 };
 std::unique_ptr<Devices>& D() {
   static std::unique_ptr<Devices> d;
@@ -80,6 +86,14 @@ std::string MouseButtonName(int b) {
 // still reaches the game. Releases always go through so nothing sticks.
 bool KeyReachesGame(const std::string& key) { return !UISystem::WantsTextInput() || key == "Tab"; }
 
+// True while a screen that came up during play is younger than the guard time. A screen that came
+// up since the last frame began counts too (its first frame has not been seen yet).
+bool ScreenGuarded() {
+  Devices& d = Dev();
+  if (d.screenSince >= 0.0 && d.clock - d.screenSince < InputDevices::kScreenGuard) return true;
+  return !d.screenWasUp && UISystem::AnyInteractiveVisible();
+}
+
 // Keys and pad buttons that move through and press a screen's widgets.
 std::optional<NavInput> KeyNav(const std::string& key) {
   if (key == "Up") return NavInput::Up;
@@ -104,12 +118,14 @@ void Key(const std::string& key, bool down, bool repeat) {
   if (down && !repeat && InputBindings::OfferKey(key)) return;  // the controls screen took it
   if (down) {
     if (d.touchUsed && !repeat) d.touchUsed = false;  // back on the keyboard: hide the touch controls
+    if (!repeat) d.last = InputDevices::Device::KeyboardMouse;
     if (key == "Backspace" && UISystem::KeyDown(UISystem::Key::Backspace)) return;
     const std::optional<NavInput> nav = KeyNav(key);
     // Held arrows repeat their move through a menu (and along a slider); nothing else repeats.
     if (repeat && !(nav && *nav != NavInput::Submit && UISystem::Navigate(*nav))) return;
     if (repeat) return;
     if ((key == "Return" || key == "Keypad Enter") && UISystem::KeyDown(UISystem::Key::Enter)) return;
+    if (nav == NavInput::Submit && ScreenGuarded() && UISystem::AnyInteractiveVisible()) return;
     if (key == "Escape" && UISystem::KeyDown(UISystem::Key::Escape)) return;
     if (nav && UISystem::Navigate(*nav)) return;  // a menu took it: not game input
     if (key == "Escape") d.userReleasedCursor = true;
@@ -131,8 +147,12 @@ void MouseMotion(float dx, float dy) {
 void PadButton(int pad, const std::string& button, bool down) {
   Devices& d = Dev();
   if (down && InputBindings::OfferPadButton(button)) return;  // the controls screen took it
-  if (down)
-    if (const std::optional<NavInput> nav = PadNav(button); nav && UISystem::Navigate(*nav)) return;
+  if (down) d.last = InputDevices::Device::Gamepad;
+  if (down) {
+    const std::optional<NavInput> nav = PadNav(button);
+    if (nav == NavInput::Submit && ScreenGuarded() && UISystem::AnyInteractiveVisible()) return;
+    if (nav && UISystem::Navigate(*nav)) return;
+  }
   d.gamepads.Button(pad, button, down);
 }
 
@@ -141,6 +161,8 @@ void MouseButton(const std::string& button, bool down, Vector2 pos) {
   Input::mousePosition = pos;
   if (down && InputBindings::OfferKey("Mouse " + button)) return;  // the controls screen took it
   if (down) {
+    d.last = InputDevices::Device::KeyboardMouse;
+    if (button == "Left" && ScreenGuarded() && UISystem::Raycast(pos)) return;  // too soon after it came up
     if (button == "Left" && UISystem::PointerDown(UISystem::kMousePointer, pos)) {
       d.mouseOnUI = true;
       return;
@@ -165,7 +187,10 @@ void Touch(TouchPhase phase, long id, Vector2 pos) {
   Input::mousePosition = pos;
   if (phase == TouchPhase::Down) {
     d.touchUsed = true;
+    d.last = InputDevices::Device::Touch;
     Owner owner = Owner::None;
+    if (ScreenGuarded() && UISystem::Raycast(pos))
+      return;  // too soon after the screen came up: this finger does nothing
     if (UISystem::PointerDown(id, pos))
       owner = Owner::UI;
     else if (InputDevices::touchControlsShown() && d.touch.FingerDown(id, pos))
@@ -234,7 +259,11 @@ bool InputDevices::Init(std::string* error) {
   if (!resetOnSceneChange) {
     resetOnSceneChange = true;
     World::Get().onSceneUnloading().push_back([](Scene*) {
-      if (D()) D()->touch.ResetShown();
+      if (!D()) return;
+      D()->touch.ResetShown();
+      // A new scene's own screens (the menu) are no surprise under a press.
+      D()->screenWasUp = true;
+      D()->screenSince = -1.0;
     });
   }
   return err.empty();
@@ -284,6 +313,8 @@ void InputDevices::ShowTouchButton(const std::string& id, bool shown) { Dev().to
 
 bool InputDevices::touchUsed() { return Dev().touchUsed; }
 
+InputDevices::Device InputDevices::lastDevice() { return Dev().touchUsed ? Device::Touch : Dev().last; }
+
 bool InputDevices::touchControlsShown() {
   return (forceTouchControls || Dev().touchUsed) && !UISystem::AnyInteractiveVisible();
 }
@@ -297,6 +328,10 @@ void InputDevices::BeginFrame(float dt) {
   Devices& d = Dev();
   const bool menuUp = UISystem::AnyInteractiveVisible();
   if (menuUp) d.touch.ReleaseAll();  // a screen came up under the thumbs: let go of the controls
+  d.clock += dt;
+  if (menuUp && !d.screenWasUp) d.screenSince = d.clock - dt;  // it came up during the last frame
+  if (!menuUp) d.screenSince = -1.0;
+  d.screenWasUp = menuUp;
   // The mouse looks only while it is held by the game: never with a menu up, after Escape, on touch
   // or without the window's focus. A free cursor's moves go to the UI alone.
   // With no window at all (headless, or video left up after a window closed) there is no focus

@@ -46,6 +46,14 @@ class InputDevices {
   static inline bool previewTouchControls = false;
   static bool touchControlsShown();
   static bool touchUsed();
+  // The device the player used last (a key or a mouse button, a pad button, a touch), so that
+  // prompts name the input of the device in hand.
+  enum class Device { KeyboardMouse, Gamepad, Touch };
+  static Device lastDevice();
+  // For this long (seconds of real time) after a screen with buttons comes up during play, a
+  // press on its widgets does nothing: a click or tap meant for the game as the screen appeared
+  // (an attack at the moment of death) does not press the button that appeared under it.
+  static constexpr double kScreenGuard = 0.3;
   // Shows or hides the on-screen button with this id (data/input.json) whatever its data says, for
   // buttons whose action comes and goes (the sword's BLOCK and THROW while it is held). Holds until
   // called again or the scene changes; then the data's "hidden" / "linked" rule applies again.

@@ -76,7 +76,15 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
   return {v.x * Screen::width(), v.y * Screen::height(), v.z};
 }
 
+float Camera::NearFade(float distance) const {
+  if (nearFadeStart <= nearFadeEnd) return distance < nearFadeEnd ? 0.0f : 1.0f;
+  return std::clamp((distance - nearFadeEnd) / (nearFadeStart - nearFadeEnd), 0.0f, 1.0f);
+}
+
 SB_REGISTER_COMPONENT(Camera, Component) {
+  SB_FIELD(nearFadeLayers);
+  SB_FIELD(nearFadeStart);
+  SB_FIELD(nearFadeEnd);
   SB_FIELD(fieldOfView);
   SB_FIELD(nearClipPlane);
   SB_FIELD(farClipPlane);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/layers.h"
 #include "platform/math/mathf.h"
 
 namespace engine {
@@ -24,6 +25,15 @@ class Camera : public Component {
   // weapon placed for a landscape screen stays in the picture on a portrait phone.
   float heldWeaponFieldOfView = 0.0f;
   float heldWeaponNearClipPlane = 0.01f;
+  // Objects on these layers, or below an object on one, fade out as the camera comes near them:
+  // drawn whole beyond nearFadeStart metres (from the camera to the mesh's box), gone within
+  // nearFadeEnd, see-through between. An enemy pressed against the player never fills the
+  // picture with its body and sword. Empty: nothing fades.
+  LayerMask nearFadeLayers;
+  float nearFadeStart = 0.9f;
+  float nearFadeEnd = 0.25f;
+  // How much of an object `distance` metres from the camera is drawn (1 whole, 0 none).
+  float NearFade(float distance) const;
   // The profile drawn over this camera's picture (level data: "postprocess/x.json"); may be null.
   std::shared_ptr<PostProcessProfile> postProcessProfile;
 

@@ -63,12 +63,29 @@ FrameView Renderer::Impl::MakeView(int width, int height) const {
   return v;
 }
 
+namespace {
+
+// How much of `r` the camera draws: by the distance from the camera to the mesh's box, for an
+// object on one of the camera's fading layers or below one; 1 for anything else.
+float NearFade(const Camera& camera, const MeshRenderer& r, const Matrix4& model, const Vector3& camPos) {
+  bool fades = false;
+  for (const Transform* t = r.transform(); t && !fades; t = t->parent())
+    fades = camera.nearFadeLayers.Contains(t->gameObject()->layer());
+  if (!fades) return 1.0f;
+  const Vector3 local = Vector3(glm::inverse(model) * Vector4(camPos, 1.0f));
+  const Vector3 nearest = glm::clamp(local, r.mesh->boundsMin(), r.mesh->boundsMax());
+  return camera.NearFade(glm::length(Vector3(model * Vector4(nearest, 1.0f)) - camPos));
+}
+
+}  // namespace
+
 void Renderer::Impl::GatherRenderers(const FrameView& v, RendererStats& stats) {
   opaque.clear();
   transparent.clear();
   casters.clear();
   heldOpaque.clear();
   heldTransparent.clear();
+  fadedMaterials.clear();
   // The view frustum's planes (Gribb-Hartmann), normals inward.
   Plane planes[6];
   for (int i = 0; i < 6; ++i) {
@@ -103,6 +120,22 @@ void Renderer::Impl::GatherRenderers(const FrameView& v, RendererStats& stats) {
     if (!visible) {
       ++stats.culledRenderers;
       continue;
+    }
+    if (v.camera && v.camera->nearFadeLayers.value != 0 && glm::length(centre - v.camPos) - radius < v.camera->nearFadeStart) {
+      const float fade = NearFade(*v.camera, *r, model, v.camPos);
+      if (fade <= 0.0f) {
+        ++stats.culledRenderers;
+        continue;
+      }
+      if (fade < 1.0f) {
+        Material& faded = fadedMaterials.emplace_back(*mat);
+        faded.transparent = true;
+        faded.color.w *= fade;
+        item.material = &faded;
+        ++stats.visibleRenderers;
+        transparent.push_back(item);
+        continue;
+      }
     }
     ++stats.visibleRenderers;
     (mat->isTransparent() ? transparent : opaque).push_back(item);

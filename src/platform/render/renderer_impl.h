@@ -3,11 +3,13 @@
 // frame and one function per pass. Renderer::RenderFrame runs the passes in order; each pass
 // leaves the GL state as it documents (blend, depth, cull), so the next one starts from known
 // ground.
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/math/mathf.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/material.h"
 #include "platform/render/renderer.h"
 
 namespace engine {
@@ -93,6 +95,8 @@ struct Renderer::Impl {
   int nextOverlay = 1;
   std::vector<DrawItem> opaque, transparent, casters;  // the world
   std::vector<DrawItem> heldOpaque, heldTransparent;  // the held weapon
+  // This frame's see-through copies of the materials of objects fading near the camera.
+  std::deque<Material> fadedMaterials;
   std::vector<Matrix4> instanceData;
   std::vector<float> streamData;  // particle and line vertices of the pass being drawn
   bool haveFrame = false;

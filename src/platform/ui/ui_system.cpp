@@ -304,6 +304,8 @@ void UISystem::PointerMove(long id, Vector2 pos) {
     if (Selectable* was = s.hovered.get(); was && was != now) was->SetHovered(false);
     if (now) now->SetHovered(true);
     s.hovered = Ref<Selectable>(now);
+    // One focus at a time, the last device's: the mouse moving takes it from the keyboard's ring.
+    if (now) s.selected.reset();
   }
   auto it = s.captured.find(id);
   if (it == s.captured.end()) return;
@@ -370,8 +372,11 @@ bool UISystem::Navigate(NavInput input) {
   const auto candidates = NavigationCandidates();
   if (candidates.empty()) return false;
   Selectable* current = selected();
+  // The keys or the pad take the focus from the mouse: its hover mark goes until it moves again.
+  Selectable* hovered = S().hovered.get();
+  if (hovered) hovered->SetHovered(false);
+  S().hovered.reset();
   if (!current) {
-    Selectable* hovered = S().hovered.get();
     const bool hoverOk = hovered && std::find(candidates.begin(), candidates.end(), hovered) != candidates.end();
     SetSelected(hoverOk ? hovered : FirstInReadingOrder(candidates));
     return true;

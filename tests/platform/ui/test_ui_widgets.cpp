@@ -1,6 +1,7 @@
 // Widgets loaded from scene data, pressed and dragged by injected touches and the mouse.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,84 @@ TEST_F(UIWidgets, ArrowKeysAndTheDpadMoveThroughAMenuAndPressItsButtons) {
   EXPECT_TRUE(Input::GetButton("Jump"));
   InputDevices::InjectKey("Up", false);
   InputDevices::InjectKey("Space", false);
+}
+
+// The mouse's hover and the keys' ring never mark two buttons at once: the last device used wins.
+TEST_F(UIWidgets, OneFocusMarkAtATimeTheLastDeviceUsedWins) {
+  ASSERT_TRUE(Load(kMenu, &error)) << error;
+  probe = GameObject::Find("Menu/Manager")->GetComponent<MenuProbe>();
+  auto widget = [](const char* path) { return GameObject::Find(path)->GetComponent<Selectable>(); };
+  auto marked = [&] {
+    std::vector<std::string> out;
+    for (const char* path : {"Canvas/Level0", "Canvas/Level1", "Canvas/Side", "Canvas/Quit"})
+      if (widget(path)->hovered() || UISystem::selected() == widget(path)) out.push_back(path);
+    return out;
+  };
+  auto key = [&](const char* k) {
+    InputDevices::InjectKey(k, true);
+    InputDevices::InjectKey(k, false);
+  };
+  const Vector2 overSide(1400, 500);  // window pixels
+  ASSERT_EQ(UISystem::Raycast(overSide), widget("Canvas/Side"));
+  UISystem::PointerMove(UISystem::kMousePointer, overSide);
+  key("Down");  // focuses what the mouse is on
+  key("Left");  // and moves away from it: the hover mark goes with the mouse's turn
+  EXPECT_EQ(marked(), std::vector<std::string>{"Canvas/Level1"});
+  UISystem::PointerMove(UISystem::kMousePointer, overSide + Vector2(5, 0));
+  EXPECT_EQ(marked(), std::vector<std::string>{"Canvas/Side"}) << "the mouse moved: the ring goes";
+  key("Return");  // the first press after the mouse focuses, presses nothing yet
+  key("Return");
+  EXPECT_EQ(marked(), std::vector<std::string>{"Canvas/Side"});
+  EXPECT_EQ(probe->calls, std::vector<std::string>{"LoadLevel 9"});
+}
+
+// A screen that comes up during play under the cursor or a thumb (the death screen under an
+// attack click) takes no press for its first moments, by mouse, touch, keys or pad.
+TEST_F(UIWidgets, AScreenThatJustCameUpIgnoresPressesForAMoment) {
+  ASSERT_TRUE(Load(kMenu, &error)) << error;
+  probe = GameObject::Find("Menu/Manager")->GetComponent<MenuProbe>();
+  GameObject::Find("Canvas")->SetActive(false);  // playing: no screen up
+  Frame();
+  InputDevices::InjectGamepadConnected(0, true);
+  const Vector2 overClose(960, 540);
+  using Press = std::function<void()>;
+  const std::pair<const char*, Press> presses[] = {
+      {"mouse", [&] {
+         InputDevices::InjectMouseButton("Left", true, overClose);
+         InputDevices::InjectMouseButton("Left", false, overClose);
+       }},
+      {"touch", [&] { Tap(3, overClose); }},
+      {"keys", [&] {
+         for (int i = 0; i < 2; ++i) {  // focus, then press
+           InputDevices::InjectKey("Return", true);
+           InputDevices::InjectKey("Return", false);
+         }
+       }},
+      {"pad", [&] {
+         for (int i = 0; i < 2; ++i) {
+           InputDevices::InjectGamepadButton(0, "a", true);
+           InputDevices::InjectGamepadButton(0, "a", false);
+         }
+       }},
+  };
+  for (const auto& [device, press] : presses) {
+    GameObject* dialog = World::Get().activeScene()->FindByPath("Dialog");
+    dialog->SetActive(true);
+    UISystem::SetSelected(nullptr);
+    press();  // in the frame it came up
+    Frame();
+    press();
+    for (int i = 0; i < 16; ++i) Frame();  // about 0.27 s
+    press();
+    EXPECT_TRUE(probe->calls.empty()) << device << " pressed the new screen's button";
+    Frame();
+    Frame();
+    press();
+    EXPECT_EQ(probe->calls, std::vector<std::string>{"LoadLevel 7"}) << device << " after the guard";
+    probe->calls.clear();
+    dialog->SetActive(false);
+    Frame();
+  }
 }
 
 TEST_F(UIWidgets, BadBindingsAreLoadErrors) {
