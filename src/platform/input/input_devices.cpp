@@ -334,9 +334,10 @@ void InputDevices::BeginFrame(float dt) {
   d.screenWasUp = menuUp;
   // The mouse looks only while it is held by the game: never with a menu up, after Escape, on touch
   // or without the window's focus. A free cursor's moves go to the UI alone.
-  // With no window at all (headless, or video left up after a window closed) there is no focus
-  // to lose.
-  const bool focused = !VideoUp() || !Window::Get().isOpen() || SDL_GetKeyboardFocus() != nullptr;
+  // With no window on screen (headless, a hidden window, or video left up after a window closed)
+  // there is no focus to lose.
+  const Window& window = Window::Get();
+  const bool focused = !VideoUp() || !window.isOpen() || window.hidden() || SDL_GetKeyboardFocus() != nullptr;
   const bool look = !menuUp && !d.userReleasedCursor && !d.touchUsed && focused;
   if (look && !d.looking) {
     // Taken back: what the free cursor did, and the jump of the grab itself, turn nothing.
@@ -351,7 +352,9 @@ void InputDevices::BeginFrame(float dt) {
     // Relative mouse mode exactly while the mouse looks.
     if (static_cast<bool>(SDL_GetRelativeMouseMode()) != look) {
       SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
-      if (look) d.dropNextMotion = true;
+      // The grab's warp comes only when relative mode really began: with no window to grab (video
+      // left up after a window closed) SDL refuses it, and every frame would drop a real move.
+      if (look && SDL_GetRelativeMouseMode()) d.dropNextMotion = true;
     }
     const bool typing = UISystem::WantsTextInput();
     if (static_cast<bool>(SDL_IsTextInputActive()) != typing) {

@@ -81,6 +81,7 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   context_ = ctx;
   fullscreen_ = o.fullscreen;
   gles_ = gles;
+  hidden_ = o.hidden;
   ++contextGeneration_;
   SetVSync(o.vsync);
   RefreshSize();

@@ -58,6 +58,8 @@ class Window {
   std::string videoDriver() const;
   std::string glVersion() const;
   bool isGles() const { return gles_; }
+  // Opened hidden (tests, a headless run's screenshot): never shown, so never focused.
+  bool hidden() const { return hidden_; }
 
   // The native SDL_Window* (for the UI back end); null when closed.
   void* nativeWindow() const { return window_; }
@@ -70,6 +72,7 @@ class Window {
   void* context_ = nullptr;
   bool fullscreen_ = false;
   bool gles_ = false;
+  bool hidden_ = false;
   bool vsync_ = true;
   int width_ = 0;
   int height_ = 0;
