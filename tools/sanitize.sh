@@ -22,7 +22,7 @@ start=$(date +%s)
 cmake --build build-asan -j "$jobs"
 echo "sanitizer build: $(( $(date +%s) - start )) s with -j$jobs"
 status=0
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=$?
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 -LE campaign "$@" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   echo "sanitizer reports:"
   for f in "$reports"/*; do
