@@ -1,6 +1,7 @@
 // The first four levels' recorded runs through the game's executable: each finishes its level
 // with seed 1 at 30, 60, 120, 144 and 240 frames a second, the win screen up and the times close
-// together; and the runs that leave out the level's mechanic do not finish it.
+// together; each level's faster line beats its recorded run; and the run that leaves out
+// Level3's mechanic does not finish it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, CampaignFinish,
                                            Level{"Level2", "level2_finish.txt", 17, 0.08},
                                            Level{"Level3", "level3_finish.txt", 15, 0.05}),
                          [](const auto& info) { return std::string(info.param.scene); });
+
+// Each level has a faster line than its recorded run, at 60 frames a second (Level3's turns the
+// view by frames of "Mouse X", so it holds at that rate only).
+TEST(CampaignFasterLine, EachFasterLineBeatsTheRecordedRun) {
+  for (const char* scene : {"Level0", "Level1", "Level2", "Level3"}) {
+    SCOPED_TRACE(scene);
+    std::string lower = scene;
+    lower[0] = 'l';
+    const Played route = Play(scene, lower + "_finish.txt", 1.0 / 60.0, 17);
+    const Played faster = Play(scene, lower + "_faster_line.txt", 1.0 / 60.0, 17);
+    ASSERT_TRUE(route.won && faster.won) << route.out << faster.out;
+    EXPECT_LT(Seconds(faster.time), Seconds(route.time) - 0.03) << faster.time << " against " << route.time;
+  }
+}
 
 // Level3 asks for the surf: the same run that lets go of the slope half way over the chasm, or
 // never steers onto it, ends in the kill volume instead.
