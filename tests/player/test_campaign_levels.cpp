@@ -76,7 +76,7 @@ TEST_F(CampaignLevelTest, Level0sLowGatesPassOnlyASlide) {
 // metres before them up with the vault. The first straight's 2.5 m steps are climbed on the run.
 TEST_F(CampaignLevelTest, Level2sTallWallsNeedAJumpBeforeTheVault) {
   Load("Level2");
-  PlaceOn(0, 30);
+  PlaceOn(0, 36);
   Run(250);
   EXPECT_NEAR(pos().y, 5.0f + kHalfHeight, 0.1f) << "up both 2.5 m steps on the run";
   EXPECT_NEAR(pos().z, 99.5f, 0.3f) << "stopped at the 3.5 m wall";
