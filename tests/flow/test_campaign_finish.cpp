@@ -71,7 +71,7 @@ TEST_P(CampaignFinish, TheRecordedRunFinishesAtEveryFrameRate) {
 // Level2's spread is wider: its vaults still run a little faster at 30 frames a second.
 INSTANTIATE_TEST_SUITE_P(Levels, CampaignFinish,
                          ::testing::Values(Level{"Level0", "level0_finish.txt", 16, 0.05},
-                                           Level{"Level1", "level1_finish.txt", 14, 0.05},
+                                           Level{"Level1", "level1_finish.txt", 17, 0.05},
                                            Level{"Level2", "level2_finish.txt", 17, 0.08},
                                            Level{"Level3", "level3_finish.txt", 15, 0.05}),
                          [](const auto& info) { return std::string(info.param.scene); });
