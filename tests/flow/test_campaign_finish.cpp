@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, CampaignFinish,
                          ::testing::Values(Level{"Level0", "level0_finish.txt", 16, 0.05},
                                            Level{"Level1", "level1_finish.txt", 17, 0.05},
                                            Level{"Level2", "level2_finish.txt", 17, 0.08},
-                                           Level{"Level3", "level3_finish.txt", 15, 0.05}),
+                                           Level{"Level3", "level3_finish.txt", 26, 0.05}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 // Each level has a faster line than its recorded run, at 60 frames a second (Level3's turns the
@@ -83,8 +83,8 @@ TEST(CampaignFasterLine, EachFasterLineBeatsTheRecordedRun) {
     SCOPED_TRACE(scene);
     std::string lower = scene;
     lower[0] = 'l';
-    const Played route = Play(scene, lower + "_finish.txt", 1.0 / 60.0, 17);
-    const Played faster = Play(scene, lower + "_faster_line.txt", 1.0 / 60.0, 17);
+    const Played route = Play(scene, lower + "_finish.txt", 1.0 / 60.0, 26);
+    const Played faster = Play(scene, lower + "_faster_line.txt", 1.0 / 60.0, 26);
     ASSERT_TRUE(route.won && faster.won) << route.out << faster.out;
     EXPECT_LT(Seconds(faster.time), Seconds(route.time) - 0.03) << faster.time << " against " << route.time;
   }

@@ -1,6 +1,6 @@
 // The first levels' own rules, in-process with real physics: Level0's low gates pass only a
 // slide, Level2's walls climb only with a vault (the tall ones with a jump first), and Level3's
-// chasm has nothing under it but the surf slope.
+// chasms have nothing over them but the surf slopes.
 #include "flow/game_manager.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
@@ -111,8 +111,8 @@ TEST_F(CampaignLevelTest, Level2sTallWallsNeedAJumpBeforeTheVault) {
   }
 }
 
-// Nothing but the 50-degree slope lies over Level3's chasm: no floor under the run line and none
-// under the slope's side of the chasm, so only a surf crosses it.
+// Nothing but a 50-degree slope lies over each of Level3's chasms: no floor under the run line,
+// so only a surf crosses them.
 TEST_F(CampaignLevelTest, Level3sChasmHasOnlyTheSurfSlopeOverIt) {
   Load("Level3");
   engine::RaycastHit hit;
@@ -123,6 +123,14 @@ TEST_F(CampaignLevelTest, Level3sChasmHasOnlyTheSurfSlopeOverIt) {
   }
   ASSERT_TRUE(Surface(20, 250, hit));
   EXPECT_NEAR(SurfaceAngle(hit.normal), 0.0f, 0.01f) << "the landing is flat";
+  // The second chasm, past the landing: its slope on the other side of the run line.
+  for (float z = 276; z < 460; z += 8) {
+    EXPECT_FALSE(Surface(20, z, hit)) << "open under the run line at z = " << z;
+    ASSERT_TRUE(Surface(4, z, hit)) << "the second slope at z = " << z;
+    EXPECT_NEAR(SurfaceAngle(hit.normal), 50.0f, 1.0f) << z;
+  }
+  ASSERT_TRUE(Surface(-6, 500, hit));
+  EXPECT_NEAR(SurfaceAngle(hit.normal), 0.0f, 0.01f) << "the last landing is flat";
 }
 
 }  // namespace
