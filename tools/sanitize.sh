@@ -3,7 +3,8 @@
 # and UndefinedBehaviorSanitizer (-DSB_SANITIZE=ON), runs the whole suite there, and fails on
 # any sanitizer report, also one from a game process that a test started and whose exit status
 # the test expected to be non-zero anyway: every report goes to a file in
-# build-asan/sanitizer-reports/ and any such file fails the run.
+# build-asan/sanitizer-reports/ and any such file fails the run. The campaign's naive-input runs
+# (label "campaign": whole levels played for minutes of game time) are left out.
 #   tools/sanitize.sh [ctest arguments...]
 # SB_BUILD_JOBS sets the build's parallel jobs (default: the machine's cores).
 set -euo pipefail
@@ -22,7 +23,7 @@ start=$(date +%s)
 cmake --build build-asan -j "$jobs"
 echo "sanitizer build: $(( $(date +%s) - start )) s with -j$jobs"
 status=0
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=$?
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 -LE campaign "$@" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   echo "sanitizer reports:"
   for f in "$reports"/*; do

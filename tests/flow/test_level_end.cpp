@@ -48,13 +48,15 @@ class LevelEndTest : public FlowTest {
     ASSERT_TRUE(b->activeInHierarchy()) << button << " is not on screen";
     b->GetComponent<engine::Button>()->Press();
   }
-  // Puts the body on the ledge in front of the gold gate and runs into it.
+  // Puts the body on the last stretch 8 m before the gold gate and runs into it (the stretch
+  // runs +X, to the right of the body's view).
   void RunIntoTheFinish() {
-    PlayerMovement::Instance->transform()->SetPosition({0, 4.05f, 149});
+    const engine::Vector3 gate = Find("Goal/Finish")->transform()->position();
+    PlayerMovement::Instance->transform()->SetPosition({gate.x - 8.0f, 1.55f, gate.z});
     Body()->SetVelocity(engine::Vector3(0.0f));
-    engine::Input::Source("test").SetAxis("Vertical", 1.0f);
+    engine::Input::Source("test").SetAxis("Horizontal", 1.0f);
     for (int i = 0; i < 120 && gm->playing; ++i) Frames(1);
-    engine::Input::Source("test").SetAxis("Vertical", 0.0f);
+    engine::Input::Source("test").SetAxis("Horizontal", 0.0f);
     ASSERT_FALSE(gm->playing) << "the finish was not reached";
   }
   static PlayerSave Stored() {
@@ -264,7 +266,7 @@ TEST_F(LevelEndTest, TheFinishStoresTheRunsTimeEvenWhenSlowerAndShowsIt) {
 
 TEST_F(LevelEndTest, TheFinishAfterDeathStoresNothing) {
   gm->PlayerDied();
-  Find("Finish")->GetComponent<FinishLevel>()->Finish();
+  Find("Goal/Finish")->GetComponent<FinishLevel>()->Finish();
   EXPECT_FALSE(Screen("Win Screen")->activeSelf());
   EXPECT_EQ(AutoSplitterData::levelBeaten(), 0);
   EXPECT_EQ(Stored().times[0], 0.0f);

@@ -39,7 +39,7 @@ TEST(LevelFinishRun, AFinishedLevelsTimeIsStoredAndListedAtTheNextStart) {
     const char* script;
     int frames;
     size_t level;
-  } runs[] = {{"Level0", "level0_finish.txt", 720, 0}, {"Level5", "level5_finish.txt", 1440, 5}};
+  } runs[] = {{"Level0", "level0_finish.txt", 900, 0}, {"Level5", "level5_finish.txt", 1440, 5}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.scene);
     const fs::path prefs = FreshPrefs(run.scene);

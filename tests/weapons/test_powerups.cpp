@@ -271,7 +271,7 @@ TEST_F(PowerupLevelTest, GrantedPowersSurviveTheRewindAndGoWithAReload) {
     const char* pickup;
     std::function<bool()> granted;
   } cases[] = {
-      {"Level0", "Double Jump Pickup",
+      {"Level1", "Double Jump Pickup",
        [] { return PlayerMovement::Instance->maxJumps == 2 && PlayerMovement::Instance->jumpsLeft == 2; }},
       {"Level5", "Gun Pickup",
        [] {
