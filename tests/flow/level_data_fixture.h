@@ -16,6 +16,7 @@ inline std::string UseDataWithLevels(const std::map<std::string, std::string>& l
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(sbtest::FreshPrefsFolder()) / "data";
   fs::copy(SB_DATA_DIR, dir, fs::copy_options::recursive);
+  fs::remove_all(dir / "levels");  // only the files the test names: none of the shipped levels'
   fs::create_directories(dir / "levels");
   for (const auto& [name, text] : levelFiles) std::ofstream(dir / "levels" / name) << text;
   engine::Application::SetDataPath(dir.string());
