@@ -1,7 +1,8 @@
 #pragma once
 // A training post that takes the player's sword hits: a torso on a ball joint
 // at its base that the hits knock back and a spring rights again. Once its
-// health is gone it fires its level actions and falls off its base. It stands
+// health is gone it fires its level actions and falls off its base, its
+// torso left lying as debris the player passes and the sword no longer hits. It stands
 // in for an enemy where a level teaches the sword (it is on layer "Enemy" and
 // implements Damageable like the enemy actor).
 #include <vector>

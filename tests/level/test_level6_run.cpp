@@ -45,6 +45,16 @@ TEST(Level6Run, PickingUpTheSwordAndSwingingAtThePostOpensTheGate) {
   EXPECT_NEAR(Y(walked.printed[3]), 1.55f, 0.01f) << "the post stands";
 }
 
+TEST(Level6Run, RunningIntoThePostAndSwingingAtPointBlankKnocksItDown) {
+  // As players do by hand: flat out into the post, forward held through the swings.
+  testsupport::GameRun run = RunLevel6("level6_run_into_post.txt", 360, {"Player", "Dummy Gate/Torso", "Gate Swing"});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(run.printed.size(), 3u) << run.out;
+  EXPECT_LT(Y(run.printed[0]), 2.0f) << "the body is on the floor";
+  EXPECT_LT(Y(run.printed[1]), 1.0f) << "the post fell";
+  EXPECT_GT(Y(run.printed[2]), 2.0f) << "its gate rose, and the fallen post did not bar the way through it";
+}
+
 TEST(Level6Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   testsupport::GameRun run =
       RunLevel6("level6_route.txt", 1100,
