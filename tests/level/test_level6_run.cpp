@@ -57,7 +57,7 @@ TEST(Level6Run, RunningIntoThePostAndSwingingAtPointBlankKnocksItDown) {
 
 TEST(Level6Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   testsupport::GameRun run =
-      RunLevel6("level6_route.txt", 1100,
+      RunLevel6("level6_finish.txt", 1100,
                 {"Gate Block", "Gate Throw", "LooseSword", kHeld, "Player", "Level Flow/Canvas/Win Screen"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 6u) << run.out;
