@@ -32,7 +32,7 @@ void PlayerController::FixedUpdate() {
   Player* self = player_.get();
   RigidEnemy* body = ikController_.get();
   if (!self || !body || self->hp <= 0 || body->state != EnemyState::active) {
-    windUpLeft_ = -1.0f;  // a fall calls off the swing it was winding up
+    SetWindUp(-1.0f);  // a fall calls off the swing it was winding up
     return;
   }
   engine::Transform* from = body->root.get();
@@ -54,7 +54,7 @@ void PlayerController::FixedUpdate() {
     if (archer) Launch();
     else Attack(dir);
   } else {
-    windUpLeft_ = -1.0f;  // out of reach: no swing comes
+    SetWindUp(-1.0f);  // out of reach: no swing comes
   }
   AttackLogic();
 }
@@ -69,13 +69,13 @@ void PlayerController::Attack(Vector3 dir) {
   if (windUp > 0.0f) {
     if (windUpLeft_ < 0.0f) {
       // The warning: the attack sounds now and the arms rise until the swing lands.
-      windUpLeft_ = windUp;
+      SetWindUp(windUp);
       if (RandomSfx* s = sfx.get()) s->Randomize();
     }
     windUpLeft_ -= engine::Time::fixedDeltaTime;
     LiftArms();
     if (windUpLeft_ > 0.0f) return;
-    windUpLeft_ = -1.0f;
+    SetWindUp(-1.0f);
   }
   readyToAttack_ = false;
   Invoke("GetReadyToAttack", engine::Random::Range(0.7f, 3.0f));
@@ -86,6 +86,12 @@ void PlayerController::Attack(Vector3 dir) {
     attacking_ = true;
     Invoke("StopAttacking", attackHoldLength);
   }
+}
+
+void PlayerController::SetWindUp(float left) {
+  windUpLeft_ = left;
+  if (engine::GameObject* mark = windUpMark.get())
+    if (mark->activeSelf() != (left >= 0.0f)) mark->SetActive(left >= 0.0f);
 }
 
 void PlayerController::AttackLogic() {
@@ -162,6 +168,7 @@ SB_REGISTER_COMPONENT(PlayerController, engine::Component) {
   SB_FIELD(keepDistance);
   SB_FIELD(swingForce);
   SB_FIELD(windUp);
+  SB_FIELD(windUpMark);
   SB_METHOD(SetSpeed);
   SB_METHOD(LiftArms);
   SB_METHOD(Launch);

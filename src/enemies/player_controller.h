@@ -51,6 +51,7 @@ class PlayerController : public engine::Component {
   // step), then the swing lands. 0 swings at once, the sound with it. A target that leaves the
   // attack range, or a fall, calls the wind-up off.
   float windUp = 0.0f;
+  engine::Ref<engine::GameObject> windUpMark;  // shown while winding up (a glow on the enemy), optional
   static constexpr float kOutOfWorldY = -50.0f;
   static constexpr int kOutOfWorldDamage = 2000;
 
@@ -86,6 +87,7 @@ class PlayerController : public engine::Component {
   engine::Ref<engine::GameObject> lastArrow_;
   bool attacking_ = false;
   float windUpLeft_ = -1.0f;  // seconds to the swing while winding up; below 0 when not
+  void SetWindUp(float left);
   bool readyToAttack_ = true;
 };
 

@@ -99,12 +99,16 @@ TEST_F(PlayerControllerTest, AWindUpWarnsBeforeEachSwingAndLeavingItsReachCallsI
   PlayerController* brain = Brain("E");
   brain->weapon.reset();  // no push: the body stays up and in range
   brain->windUp = 0.5f;
+  engine::GameObject* glow = engine::GameObject::Create("Glow");
+  glow->SetActive(false);
+  brain->windUpMark = glow;
   float warned = -1.0f, swung = -1.0f;
   for (int i = 1; i <= 50 * 4 && swung < 0.0f; ++i) {
     const bool wasReady = brain->readyToAttack();
     Frames(1);
     if (warned < 0.0f && brain->windingUp()) warned = i * kStep;
     if (wasReady && !brain->readyToAttack()) swung = i * kStep;
+    EXPECT_EQ(glow->activeSelf(), brain->windingUp()) << "the mark shows exactly while winding up";
   }
   ASSERT_GT(warned, 0.0f) << "the wind-up began";
   ASSERT_GT(swung, 0.0f) << "and the swing came";
@@ -119,6 +123,7 @@ TEST_F(PlayerControllerTest, AWindUpWarnsBeforeEachSwingAndLeavingItsReachCallsI
   body()->transform()->SetPosition(near + Vector3(0, 0, -6));
   Frames(50);
   EXPECT_FALSE(brain->windingUp());
+  EXPECT_FALSE(glow->activeSelf());
   EXPECT_TRUE(brain->readyToAttack()) << "the swing it wound up never came";
 }
 
