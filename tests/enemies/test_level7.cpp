@@ -72,4 +72,23 @@ TEST(Level7Run, EnemiesSleepUntilTheArenaThenWalkUpAndFight) {
   EXPECT_FALSE(Active(late.printed[2])) << "the second wave waits for the first to fall";
 }
 
+// The win screen's "mm:ss:mmm" in seconds.
+float Seconds(const nlohmann::json& time) {
+  const std::string t = time.value("text", std::string());
+  if (t.size() != 9) return -1.0f;
+  return std::stof(t.substr(0, 2)) * 60.0f + std::stof(t.substr(3, 2)) + std::stof(t.substr(6, 3)) / 1000.0f;
+}
+
+TEST(Level7Run, MeetingTheGruntsAStepIntoTheArenaBeatsTheRecordedRun) {
+  const std::vector<std::string> time = {"Level Flow/Canvas/Win Screen/Time"};
+  testsupport::GameRun designed = RunLevel7("level7_finish.txt", 30, time);
+  testsupport::GameRun faster = RunLevel7("level7_faster.txt", 30, time);
+  ASSERT_EQ(designed.printed.size(), 1u) << designed.out;
+  ASSERT_EQ(faster.printed.size(), 1u) << faster.out;
+  const float a = Seconds(designed.printed[0]), b = Seconds(faster.printed[0]);
+  ASSERT_GT(a, 0.0f) << "the recorded run finishes";
+  ASSERT_GT(b, 0.0f) << "the faster line finishes";
+  EXPECT_LT(b, a - 2.0f);
+}
+
 }  // namespace
