@@ -69,4 +69,23 @@ TEST(Level6Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   EXPECT_TRUE(run.printed[5].value("active", false)) << "the win screen is up";
 }
 
+// The win screen's "mm:ss:mmm" in seconds.
+float Seconds(const nlohmann::json& time) {
+  const std::string t = time.value("text", std::string());
+  if (t.size() != 9) return -1.0f;
+  return std::stof(t.substr(0, 2)) * 60.0f + std::stof(t.substr(3, 2)) + std::stof(t.substr(6, 3)) / 1000.0f;
+}
+
+TEST(Level6Run, MovingOnAsSoonAsEachGateIsUpBeatsTheRecordedRun) {
+  const std::vector<std::string> time = {"Level Flow/Canvas/Win Screen/Time"};
+  testsupport::GameRun designed = RunLevel6("level6_finish.txt", 1200, time);
+  testsupport::GameRun faster = RunLevel6("level6_faster.txt", 1200, time);
+  ASSERT_EQ(designed.printed.size(), 1u) << designed.out;
+  ASSERT_EQ(faster.printed.size(), 1u) << faster.out;
+  const float a = Seconds(designed.printed[0]), b = Seconds(faster.printed[0]);
+  ASSERT_GT(a, 0.0f) << "the recorded run finishes";
+  ASSERT_GT(b, 0.0f) << "the faster line finishes";
+  EXPECT_LT(b, a - 1.0f);
+}
+
 }  // namespace
