@@ -9,6 +9,7 @@
 #include "flow/player_link.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
@@ -30,7 +31,10 @@ void PlayerController::Start() { target = PlayerLink::body; }
 void PlayerController::FixedUpdate() {
   Player* self = player_.get();
   RigidEnemy* body = ikController_.get();
-  if (!self || !body || self->hp <= 0 || body->state != EnemyState::active) return;
+  if (!self || !body || self->hp <= 0 || body->state != EnemyState::active) {
+    SetWindUp(-1.0f);  // a fall calls off the swing it was winding up
+    return;
+  }
   engine::Transform* from = body->root.get();
   if (!from) return;
   // The root body's place is its bone's: the step has just written it back.
@@ -49,6 +53,8 @@ void PlayerController::FixedUpdate() {
   if (dist < distance) {
     if (archer) Launch();
     else Attack(dir);
+  } else {
+    SetWindUp(-1.0f);  // out of reach: no swing comes
   }
   AttackLogic();
 }
@@ -60,14 +66,32 @@ void PlayerController::MoveLogic(Vector3 moveDir, float distanceFromTarget) {
 
 void PlayerController::Attack(Vector3 dir) {
   if (!readyToAttack_) return;
+  if (windUp > 0.0f) {
+    if (windUpLeft_ < 0.0f) {
+      // The warning: the attack sounds now and the arms rise until the swing lands.
+      SetWindUp(windUp);
+      if (RandomSfx* s = sfx.get()) s->Randomize();
+    }
+    windUpLeft_ -= engine::Time::fixedDeltaTime;
+    LiftArms();
+    if (windUpLeft_ > 0.0f) return;
+    SetWindUp(-1.0f);
+  }
   readyToAttack_ = false;
   Invoke("GetReadyToAttack", engine::Random::Range(0.7f, 3.0f));
   if (engine::Rigidbody* w = weapon.get()) w->AddForce(dir * swingForce, engine::ForceMode::Force);
-  if (RandomSfx* s = sfx.get()) s->Randomize();
+  if (windUp <= 0.0f)
+    if (RandomSfx* s = sfx.get()) s->Randomize();
   if (attackHoldForce > 0.0f) {
     attacking_ = true;
     Invoke("StopAttacking", attackHoldLength);
   }
+}
+
+void PlayerController::SetWindUp(float left) {
+  windUpLeft_ = left;
+  if (engine::GameObject* mark = windUpMark.get())
+    if (mark->activeSelf() != (left >= 0.0f)) mark->SetActive(left >= 0.0f);
 }
 
 void PlayerController::AttackLogic() {
@@ -143,6 +167,8 @@ SB_REGISTER_COMPONENT(PlayerController, engine::Component) {
   SB_FIELD(LaunchAngle);
   SB_FIELD(keepDistance);
   SB_FIELD(swingForce);
+  SB_FIELD(windUp);
+  SB_FIELD(windUpMark);
   SB_METHOD(SetSpeed);
   SB_METHOD(LiftArms);
   SB_METHOD(Launch);

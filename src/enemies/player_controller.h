@@ -45,6 +45,11 @@ class PlayerController : public engine::Component {
   float keepDistance = 4.3f;
   // The swing's one-step push on `weapon`, newtons along the line to the target.
   float swingForce = 3000.0f;
+  // Seconds of warning before each swing: the attack sounds and the arms rise (LiftArms every
+  // step), then the swing lands. 0 swings at once, the sound with it. A target that leaves the
+  // attack range, or a fall, calls the wind-up off.
+  float windUp = 0.0f;
+  engine::Ref<engine::GameObject> windUpMark;  // shown while winding up (a glow on the enemy), optional
   static constexpr float kOutOfWorldY = -50.0f;
   static constexpr int kOutOfWorldDamage = 2000;
 
@@ -63,6 +68,7 @@ class PlayerController : public engine::Component {
   void StopAttacking() { attacking_ = false; }
 
   bool readyToAttack() const { return readyToAttack_; }
+  bool windingUp() const { return windUpLeft_ >= 0.0f; }
   bool attacking() const { return attacking_; }
   // The arrow of the last shot (empty once it is gone).
   engine::GameObject* lastArrow() const { return lastArrow_.get(); }
@@ -78,6 +84,8 @@ class PlayerController : public engine::Component {
   engine::Ref<RigidEnemy> ikController_;
   engine::Ref<engine::GameObject> lastArrow_;
   bool attacking_ = false;
+  float windUpLeft_ = -1.0f;  // seconds to the swing while winding up; below 0 when not
+  void SetWindUp(float left);
   bool readyToAttack_ = true;
 };
 

@@ -6,6 +6,7 @@
 
 #include "weapons/manipulate.h"
 #include "platform/core/game_object.h"
+#include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -43,9 +44,16 @@ void TrainingDummy::Damage(int damage, engine::Vector3 damagePos) {
 void TrainingDummy::GoDown() {
   if (down_) return;
   down_ = true;
-  // Off its base: the torso falls where the last hit sent it.
-  if (engine::Transform* t = torso.get())
+  // Off its base: the torso falls where the last hit sent it, and lies there as debris: on
+  // "GroundOnly" it rests on the floor but no longer takes hits or bars the way past it (a post
+  // felled in a doorway would otherwise block it).
+  if (engine::Transform* t = torso.get()) {
     for (engine::Joint* joint : t->gameObject()->GetComponents<engine::Joint>()) engine::Destroy(joint);
+    std::vector<engine::Transform*> parts;
+    t->Traverse(parts);
+    const int debris = engine::LayerMask::NameToLayer("GroundOnly");
+    for (engine::Transform* part : parts) part->gameObject()->SetLayer(debris);
+  }
   for (const auto& action : actions)
     if (Manipulate* m = action.get()) m->Activate();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A training post that takes the player's sword hits: a torso on a ball joint
 // at its base that the hits knock back and a spring rights again. Once its
-// health is gone it fires its level actions and falls off its base. It stands
-// in for an enemy where a level teaches the sword (it is on layer "Enemy" and
-// implements Damageable like the enemy actor).
+// health is gone it fires its level actions and falls off its base; the torso
+// lies there as debris that the player walks past and the sword no longer
+// hits. It stands in for an enemy where a level teaches the sword (it is on
+// layer "Enemy" and implements Damageable like the enemy actor).
 #include <vector>
 
 #include "platform/core/component.h"

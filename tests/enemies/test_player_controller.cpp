@@ -94,6 +94,39 @@ TEST_F(PlayerControllerTest, SwingsComeAtLeastASecondAfterTheStartThenEveryPoint
   }
 }
 
+TEST_F(PlayerControllerTest, AWindUpWarnsBeforeEachSwingAndLeavingItsReachCallsItOff) {
+  Arena("templates/enemy.json", {0, 0, kGruntReach});
+  PlayerController* brain = Brain("E");
+  brain->weapon.reset();  // no push: the body stays up and in range
+  brain->windUp = 0.5f;
+  engine::GameObject* glow = engine::GameObject::Create("Glow");
+  glow->SetActive(false);
+  brain->windUpMark = glow;
+  float warned = -1.0f, swung = -1.0f;
+  for (int i = 1; i <= 50 * 4 && swung < 0.0f; ++i) {
+    const bool wasReady = brain->readyToAttack();
+    Frames(1);
+    if (warned < 0.0f && brain->windingUp()) warned = i * kStep;
+    if (wasReady && !brain->readyToAttack()) swung = i * kStep;
+    EXPECT_EQ(glow->activeSelf(), brain->windingUp()) << "the mark shows exactly while winding up";
+  }
+  ASSERT_GT(warned, 0.0f) << "the wind-up began";
+  ASSERT_GT(swung, 0.0f) << "and the swing came";
+  EXPECT_NEAR(swung - warned, 0.5f, 2 * kStep);
+  EXPECT_FALSE(brain->windingUp());
+
+  // The next wind-up, then the player steps out of reach: no swing comes, and back in reach the
+  // warning starts over.
+  for (int i = 0; i < 50 * 4 && !brain->windingUp(); ++i) Frames(1);
+  ASSERT_TRUE(brain->windingUp());
+  const Vector3 near = pos();
+  body()->transform()->SetPosition(near + Vector3(0, 0, -6));
+  Frames(50);
+  EXPECT_FALSE(brain->windingUp());
+  EXPECT_FALSE(glow->activeSelf());
+  EXPECT_TRUE(brain->readyToAttack()) << "the swing it wound up never came";
+}
+
 TEST_F(PlayerControllerTest, AGruntSwingingAtAStandingPlayerKeepsItsFeetAndItsBladeHurts) {
   // Ten seconds of swings at a player standing still, for a few draws of the pauses between them.
   for (uint32_t seed : {1u, 2u, 3u}) {

@@ -1,4 +1,5 @@
-// The kill slow motion in the shipped Level7 arena (real enemies, player, screens and physics):
+// The kill slow motion in the shipped Level7 arena, both waves woken at once (real enemies,
+// player, screens and physics):
 // a kill dips the time scale and it comes back to exactly 1; the setting switches it off; the
 // pause menu, the level's ends, the rewind and a scene load win over it and it never writes again.
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include "flow/ui_manager.h"
 #include "flow_fixture.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/core/world.h"
 #include "platform/data/assets.h"
 #include "platform/physics/rigidbody.h"
 #include "player/player_input.h"
@@ -28,11 +31,21 @@ class SlowMotionTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    ASSERT_TRUE(Load("Level7"));
-    Frames(2);
+    LoadArena();
     ASSERT_NE(SlowMotion::Instance.get(), nullptr);
     ASSERT_NE(GameState::Instance.get(), nullptr);
     ASSERT_TRUE(GameState::Instance->slowmo) << "on in a fresh save";
+  }
+  // Level7 with its enemies awake: they sleep until the player reaches the arena.
+  static void LoadArena() {
+    ASSERT_TRUE(Load("Level7"));
+    Frames(2);
+    for (const char* wave : {"Wave 1", "Wave 2"}) {
+      engine::GameObject* go = engine::World::Get().activeScene()->FindByPath(wave);
+      ASSERT_NE(go, nullptr) << wave;
+      go->SetActive(true);
+    }
+    Frames(1);
   }
   static Player* Grunt(const std::string& name) {
     engine::GameObject* go = engine::GameObject::Find(name);
@@ -57,7 +70,7 @@ class SlowMotionTest : public FlowTest {
 
 TEST_F(SlowMotionTest, AKillDipsTheTimeScaleAndEasesBackToExactlyOneInHalfASecond) {
   const double realStart = Time::unscaledTime, gameStart = Time::time;
-  Kill("Grunt Flat West");
+  Kill("Grunt 1");
   EXPECT_FLOAT_EQ(Time::timeScale, 0.3f);
   EXPECT_FLOAT_EQ(engine::AudioListener::pitch, 0.7f) << "the sounds sink with it";
   const std::vector<float> scales = Scales(45);
@@ -76,10 +89,10 @@ TEST_F(SlowMotionTest, AKillDipsTheTimeScaleAndEasesBackToExactlyOneInHalfASecon
   EXPECT_GT((Time::unscaledTime - realStart) - (Time::time - gameStart), 0.15);
 
   // Two kills in a row: the second one dips to the bottom again.
-  Kill("Grunt Flat East");
+  Kill("Grunt 2");
   Frames(15);
   ASSERT_GT(Time::timeScale, 0.35f);
-  Kill("Reacher Flat");
+  Kill("Reacher");
   EXPECT_FLOAT_EQ(Time::timeScale, 0.3f);
   Frames(40);
   EXPECT_EQ(Time::timeScale, 1.0f);
@@ -88,12 +101,12 @@ TEST_F(SlowMotionTest, AKillDipsTheTimeScaleAndEasesBackToExactlyOneInHalfASecon
 TEST_F(SlowMotionTest, WithTheSettingOffAKillLeavesTimeAlone) {
   GameState::Instance->SetSlowmo(false);
   EXPECT_FALSE(SaveManager::Instance->state.slowmo) << "stored";
-  Kill("Grunt Flat West");
+  Kill("Grunt 1");
   for (float s : Scales(30)) EXPECT_EQ(s, 1.0f);
   EXPECT_EQ(engine::AudioListener::pitch, 1.0f);
   // Switched off in the middle of one, it ends at once.
   GameState::Instance->SetSlowmo(true);
-  Kill("Grunt Flat East");
+  Kill("Grunt 2");
   Frames(3);
   GameState::Instance->SetSlowmo(false);
   EXPECT_EQ(Time::timeScale, 1.0f);
@@ -121,9 +134,8 @@ TEST_F(SlowMotionTest, PauseDeathFinishRewindAndSceneLoadsWinOverIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Load("Level7"));
-    Frames(2);
-    Kill("Grunt Ledge");
+    LoadArena();
+    Kill("Grunt 1");
     Frames(8);  // into the easing
     ASSERT_GT(Time::timeScale, 0.3f);
     ASSERT_LT(Time::timeScale, 1.0f);
@@ -145,17 +157,16 @@ TEST_F(SlowMotionTest, PauseDeathFinishRewindAndSceneLoadsWinOverIt) {
 TEST_F(SlowMotionTest, ThePlayersBulletsKillWithItAndAnEnemysBulletDoesNot) {
   for (const std::string bullet : {"templates/bullet.json", "templates/enemy_bullet.json"}) {
     SCOPED_TRACE(bullet);
-    ASSERT_TRUE(Load("Level7"));
-    Frames(2);
+    LoadArena();
     std::string error;
     auto shot = engine::Template::Load(bullet, error);
     ASSERT_TRUE(shot) << error;
-    const engine::Vector3 torso = Grunt("Grunt Flat East")->GetTorso()->position();
+    const engine::Vector3 torso = Grunt("Reacher")->GetTorso()->position();
     engine::GameObject* b = engine::Instantiate(shot, torso + engine::Vector3(0, 0, -2), engine::Quaternion(1, 0, 0, 0));
     b->GetComponent<engine::Rigidbody>()->SetVelocity({0, 0, 40});
     float lowest = 1.0f;
     for (float s : Scales(20)) lowest = std::min(lowest, s);
-    ASSERT_EQ(engine::GameObject::Find("Grunt Flat East"), nullptr) << "the shot missed";
+    ASSERT_EQ(engine::GameObject::Find("Reacher"), nullptr) << "the shot missed";
     if (bullet == "templates/bullet.json") {
       EXPECT_FLOAT_EQ(lowest, 0.3f);
     } else {
@@ -167,8 +178,8 @@ TEST_F(SlowMotionTest, ThePlayersBulletsKillWithItAndAnEnemysBulletDoesNot) {
 // At 0.3 a step comes every three or four frames; the limp corpse, the slow motion's subject, is
 // blended between them and moves in every frame.
 TEST_F(SlowMotionTest, TheCorpseFallsInEveryFrameOfTheSlowedSteps) {
-  engine::Transform* torso = Grunt("Grunt Flat West")->GetTorso();
-  Kill("Grunt Flat West");
+  engine::Transform* torso = Grunt("Grunt 1")->GetTorso();
+  Kill("Grunt 1");
   std::vector<engine::Vector3> seen{torso->position()};
   for (int i = 0; i < 20; ++i) {
     Frames(1);
@@ -191,7 +202,7 @@ TEST_F(SlowMotionTest, TheLookTurnsAsFarInSlowMotionAsAtNormalSpeed) {
   };
   const float normal = turn();
   ASSERT_GT(normal, 1.0f);
-  Kill("Grunt Flat West");
+  Kill("Grunt 1");
   const float slowed = turn();
   ASSERT_LT(Time::timeScale, 0.5f);
   EXPECT_NEAR(slowed, normal, 1e-3f);

@@ -1,10 +1,11 @@
-// The shipped Level5, loaded in-process: the bridge button lowers the bridge over a chasm no jump
-// clears, the ambush volume wakes its hidden targets when the player walks in, and the rewind
-// pickup, shut in a hut behind a pane only a bullet removes, opens the closed finish room.
+// The shipped Level5 (the gun range), loaded in-process: each gate opens to the targets shot in
+// front of it, the ambush volume wakes its hidden targets when the player walks in and the second
+// door waits for both, and the chasm, wider than any jump, is crossed on the bridge a shot
+// button raises.
 #include "../player/player_fixture.h"
 #include "flow/game_manager.h"
 #include "level/move_object.h"
-#include "level/rotate_object.h"
+#include "level/target_group.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -49,21 +50,40 @@ class Level5Test : public PlayerWorld {
   static GameObject* Find(const char* path) { return engine::World::Get().activeScene()->FindByPath(path); }
 };
 
-TEST_F(Level5Test, TheBridgeButtonTurnsTheBridgeOverTheGap) {
-  GameObject* bridge = Find("Bridge");
-  ASSERT_NE(bridge, nullptr);
-  for (float z : {40.0f, 60.0f, 91.0f}) EXPECT_EQ(Below(-12, z), nullptr) << "before the press the gap lies open at z = " << z;
+// Fires the player's gun at a point (the weapon's own shot: tip, bullet, cooldown) and lets the
+// bullet fly.
+void ShootAt(const Vector3& point) {
+  auto* powers = engine::FindObjectOfType<PlayerPowers>();
+  ASSERT_NE(powers, nullptr);
+  ASSERT_TRUE(powers->weapon);
+  ASSERT_TRUE(powers->weapon->Shoot(point));
+}
 
-  Stand({4, 0, 25});  // behind the door, facing the bridge button's panel
-  Frames(2);
-  EXPECT_TRUE(Find("Canvas/Crosshair/Button")->activeSelf()) << "the crosshair shows its button look";
-  Press("Use");
-  Frames(1);
-  Release("Use");
-  Frames(150);  // three seconds of easing at rate 1.5
-  EXPECT_TRUE(bridge->GetComponent<RotateObject>()->active());
-  EXPECT_LT(engine::Angle(bridge->transform()->rotation(), engine::Quaternion(1, 0, 0, 0)), 1.0f) << "lowered flat";
-  for (float z : {30.5f, 60.0f, 91.5f}) EXPECT_EQ(Below(-12, z), bridge) << "the bridge spans the gap at z = " << z;
+TEST_F(Level5Test, EachDoorRisesOnceItsTargetsAreShotTheHiddenOnesIncluded) {
+  MoveObject* door1 = Find("Door 1")->GetComponent<MoveObject>();
+  MoveObject* door2 = Find("Door 2")->GetComponent<MoveObject>();
+  EXPECT_EQ(Hit({0, 2, 20}, {0, 0, 1}), Find("Gate Target/Body")) << "the gate target stands on the run line";
+  ShootAt({0, 1.5f, 34});
+  Frames(60);
+  EXPECT_EQ(Find("Gate Target"), nullptr);
+  EXPECT_TRUE(door1->active()) << "the first door rises";
+  EXPECT_FALSE(door2->active());
+
+  // Past the first door, the ambush targets are still asleep: shooting one by the east wall
+  // leaves the second door shut until the hidden west one is up and shot too.
+  Stand({9, 0, 47});
+  Axis("Vertical", 1.0f);
+  for (int i = 0; i < 100 && !Find("Ambush Target East")->activeSelf(); ++i) Frames(1);
+  Axis("Vertical", 0.0f);
+  Frames(60);
+  ASSERT_TRUE(Find("Ambush Target East")->activeSelf()) << "walking in woke them";
+  ShootAt({9.2f, 1.5f, 74});
+  Frames(90);
+  EXPECT_EQ(Find("Ambush Target East"), nullptr);
+  EXPECT_FALSE(door2->active()) << "one of two is not enough";
+  ShootAt({-9.2f, 1.5f, 74});
+  Frames(90);
+  EXPECT_TRUE(door2->active());
 }
 
 TEST_F(Level5Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
@@ -74,7 +94,7 @@ TEST_F(Level5Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
   EXPECT_FALSE(west->activeSelf()) << "hidden before the first frame";
   EXPECT_FALSE(east->activeSelf());
 
-  Stand({0, 0, 93});
+  Stand({0, 0, 47});
   EXPECT_FALSE(west->activeSelf());
   Axis("Vertical", 1.0f);
   for (int i = 0; i < 100 && !west->activeSelf(); ++i) Frames(1);
@@ -85,39 +105,42 @@ TEST_F(Level5Test, TheAmbushVolumeWakesItsHiddenTargetsWhenThePlayerWalksIn) {
   EXPECT_EQ(Find("Ambush Trigger"), nullptr) << "the volume works once";
 }
 
-// The chasm z = 30 ... 92 is wider than any jump: a run at top speed through the open door, jumping
-// (or sliding, then jumping) at the edge, falls in and the level restarts; the lowered bridge (at
-// x = -12) carries a run across.
-TEST_F(Level5Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
+// The chasm z = 90 ... 150 is wider than any jump, a sliding one too: a run at top speed from the second door,
+// jumping (or sliding, then jumping) at the edge, falls in and the level restarts; once the shot
+// button has raised the bridge a run crosses.
+TEST_F(Level5Test, TheGapCannotBeJumpedButTheRaisedBridgeCrossesIt) {
   struct Case {
     const char* what;
-    Vector3 start;
     bool slide, bridge, crosses;
   } cases[] = {
-      // From just past the door button's panel (x = 0, z = 6): 21 m to reach top speed.
-      {"a running jump", {0, 0, 8}, false, false, false},
-      {"a sliding jump", {0, 0, 8}, true, false, false},
-      {"the lowered bridge", {-12, 0, 22}, false, true, true},
+      {"a running jump", false, false, false},
+      {"a sliding jump", true, false, false},
+      {"the raised bridge", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
     ASSERT_TRUE(engine::World::Get().LoadSceneNow("Level5", engine::SceneManager::GetBuildIndexByName("Level5"), &error));
     Frames(1);
-    Find("Door")->GetComponent<MoveObject>()->Activate();
-    if (c.bridge) Find("Bridge")->GetComponent<RotateObject>()->Activate();
-    Frames(200);  // the door is up, the bridge down
-    Stand(c.start);
+    Find("Door 2")->GetComponent<MoveObject>()->Activate();
+    Frames(120);  // the door is up
+    if (c.bridge) {
+      Stand({9.5f, 0, 85});
+      ShootAt({9.2f, 2.2f, 154.2f});
+      Frames(240);  // the bridge too
+    }
+    EXPECT_EQ(Find("Shot Button") == nullptr, c.bridge);
+    Stand({8, 0, 56});
     engine::GameObject::Create("Before the run");  // goes if the level restarts
     Axis("Vertical", 1.0f);
     float topSpeed = 0.0f, farthest = 0.0f;
     bool jumped = false, crouched = false;
     for (int i = 0; i < 400 && Find("Before the run"); ++i) {
-      if (c.slide && !crouched && pos().z > 22.0f) {
+      if (c.slide && !crouched && pos().z > 80.0f) {
         Press("Crouch");
         crouched = true;
       }
-      if (!c.bridge && !jumped && pos().z > 29.3f) {
+      if (!c.bridge && !jumped && pos().z > 89.3f) {
         Press("Jump");
         jumped = true;
       }
@@ -125,57 +148,17 @@ TEST_F(Level5Test, TheGapCannotBeJumpedButTheBridgeCrossesIt) {
       if (!Find("Before the run")) break;
       topSpeed = std::max(topSpeed, glm::length(Vector3(vel().x, 0, vel().z)));
       if (pos().y > 0.5f) farthest = std::max(farthest, pos().z);
-      if (pos().z > 100.0f) break;
+      if (pos().z > 154.0f) break;
     }
     Axis("Vertical", 0.0f);
     Release("Jump");
     Release("Crouch");
-    const bool crossed = Find("Before the run") && pos().z > 95.0f && pos().y > 1.0f;
+    const bool crossed = Find("Before the run") && pos().z > 152.0f && pos().y > 1.0f;
     EXPECT_EQ(crossed, c.crosses) << "top speed " << topSpeed << " m/s, farthest above the floor z = " << farthest;
     if (!c.crosses) {
       EXPECT_GT(topSpeed, 20.0f) << "the run reached top speed";
     }
   }
-}
-
-// The finish room at the far wall has a roof and one door; the rewind pickup that opens it sits in
-// a roofed hut by the east wall of the first room, behind a pane on the enemy layer.
-TEST_F(Level5Test, TheRewindPickupBehindTheHutPaneOpensTheFinishRoom) {
-  auto closed = [&] {
-    return Hit({0, 2, 100}, {0, 0, 1}) == Find("Finish Door") &&
-           Hit({0, 30, 119}, {0, -1, 0}) == Find("Greybox/Finish Room Roof") &&
-           Hit({12, 2, 119}, {-1, 0, 0}) == Find("Greybox/Finish Room East") &&
-           Hit({-12, 2, 119}, {1, 0, 0}) == Find("Greybox/Finish Room West");
-  };
-  EXPECT_TRUE(closed()) << "shut on every side";
-
-  GameObject* pickup = Find("Rewind Pickup");
-  ASSERT_NE(pickup, nullptr);
-  Frames(40);  // the pickups come on
-  Stand({10, 0, 12});
-  Axis("Horizontal", 1.0f);  // east, into the hut
-  Frames(60);
-  EXPECT_LT(pos().x, 14.2f) << "the pane stops the player";
-  EXPECT_NE(Find("Rewind Pickup"), nullptr);
-
-  // A shot at the pane, from the gun in hand, removes it like any target.
-  auto* powers = body()->GetComponent<PlayerPowers>();
-  ASSERT_NE(powers, nullptr);
-  ASSERT_TRUE(powers->weapon);
-  ASSERT_TRUE(powers->weapon->Shoot({14.25f, 2.0f, 12.0f}));
-  for (int i = 0; i < 30 && Find("Hut Pane"); ++i) Frames(1);
-  EXPECT_EQ(Find("Hut Pane"), nullptr);
-  for (int i = 0; i < 60 && Find("Rewind Pickup"); ++i) Frames(1);
-  Axis("Horizontal", 0.0f);
-  ASSERT_EQ(Find("Rewind Pickup"), nullptr) << "walked in and took it";
-  GameManager* gm = GameManager::Instance.get();
-  EXPECT_TRUE(gm->isRewinding);
-
-  for (int i = 0; i < 600 && gm->isRewinding; ++i) Frames(1);
-  EXPECT_LT(glm::length(pos() - Vector3(0, 1.6f, 0)), 0.2f) << "pulled out of the hut to the spawn point";
-  Frames(200);
-  EXPECT_LT(Find("Finish Door")->transform()->position().y, -1.9f) << "sunk into the floor";
-  EXPECT_EQ(Hit({0, 2, 100}, {0, 0, 1}), Find("Finish")) << "the way to the finish is open";
 }
 
 }  // namespace

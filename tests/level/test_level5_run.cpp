@@ -28,35 +28,31 @@ testsupport::GameRun RunLevel5(const std::string& script, int frames, const std:
 bool Gone(const nlohmann::json& j) { return !j.value("exists", true) || !j.value("active", true); }
 
 // The gun is not in hand at the start: the shot needs the gun pickup first.
-TEST(Level5Run, WithTheGunPickedUpAimingAtATargetAndFiringRemovesIt) {
-  testsupport::GameRun shot =
-      RunLevel5("level5_shoot_target.txt", 270, {"Target Right", "Target Left", "Gun Pickup", "Player"});
+TEST(Level5Run, WithTheGunPickedUpTheGateTargetFallsToOneShotAndItsDoorRises) {
+  testsupport::GameRun shot = RunLevel5("level5_shoot_target.txt", 240, {"Gate Target", "Door 1", "Gun Pickup", "Player"});
   ASSERT_EQ(shot.exitCode, 0) << shot.out;
   ASSERT_EQ(shot.printed.size(), 4u) << shot.out;
   EXPECT_TRUE(Gone(shot.printed[0])) << shot.out;
-  EXPECT_FALSE(Gone(shot.printed[1])) << "the other target stands";
+  EXPECT_GT(shot.printed[1]["position"][1].get<float>(), 4.0f) << "the door rose";
   EXPECT_TRUE(Gone(shot.printed[2])) << "the pickup was taken";
   const auto& at = shot.printed[3]["position"];
-  EXPECT_LT(std::hypot(at[0].get<float>(), at[2].get<float>()), 0.2f) << "the rewind brought the player back";
+  EXPECT_LT(std::hypot(at[0].get<float>(), at[2].get<float>()), 0.3f) << "the rewind brought the player back";
 
-  testsupport::GameRun unarmed = RunLevel5("level5_shoot_without_gun.txt", 150, {"Target Right"});
-  ASSERT_EQ(unarmed.printed.size(), 1u) << unarmed.out;
-  EXPECT_FALSE(Gone(unarmed.printed[0])) << "without the gun the same turn and press fire nothing";
+  testsupport::GameRun unarmed = RunLevel5("level5_shoot_without_gun.txt", 240, {"Gate Target", "Door 1"});
+  ASSERT_EQ(unarmed.printed.size(), 2u) << unarmed.out;
+  EXPECT_FALSE(Gone(unarmed.printed[0])) << "without the gun the same press fires nothing";
+  EXPECT_FLOAT_EQ(unarmed.printed[1]["position"][1].get<float>(), 2.25f) << "and the door stays shut";
 }
 
-TEST(Level5Run, WalkingToTheFirstButtonAndPressingUseOpensTheDoor) {
-  testsupport::GameRun used = RunLevel5("level5_press_door_button.txt", 240, {"Door", "Gate Target"});
-  ASSERT_EQ(used.exitCode, 0) << used.out;
-  ASSERT_EQ(used.printed.size(), 2u) << used.out;
-  const float doorY = used.printed[0]["position"][1].get<float>();
-  EXPECT_GT(doorY, 6.0f) << "the door slides up toward 7.1";
-  EXPECT_LT(doorY, 7.1f);
-  EXPECT_FALSE(Gone(used.printed[1])) << "the button's delayed wake-up ran";
-
-  testsupport::GameRun walked = RunLevel5("level5_walk_to_button.txt", 240, {"Door", "Gate Target"});
-  ASSERT_EQ(walked.printed.size(), 2u) << walked.out;
-  EXPECT_FLOAT_EQ(walked.printed[0]["position"][1].get<float>(), 2.5f) << "no press, no door";
-  EXPECT_TRUE(Gone(walked.printed[1]));
+TEST(Level5Run, TheFinishShootsEveryTargetAndTheButtonAndCrossesTheBridge) {
+  testsupport::GameRun run = RunLevel5("level5_finish.txt", 1320,
+                                       {"Door 2", "Bridge", "Shot Button", "Level Flow/Canvas/Win Screen"});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(run.printed.size(), 4u) << run.out;
+  EXPECT_GT(run.printed[0]["position"][1].get<float>(), 4.0f) << "both hidden targets were shot";
+  EXPECT_GT(run.printed[1]["position"][1].get<float>(), -1.0f) << "the bridge rose";
+  EXPECT_TRUE(Gone(run.printed[2]));
+  EXPECT_TRUE(run.printed[3].value("active", false)) << "the win screen is up";
 }
 
 }  // namespace

@@ -45,9 +45,19 @@ TEST(Level6Run, PickingUpTheSwordAndSwingingAtThePostOpensTheGate) {
   EXPECT_NEAR(Y(walked.printed[3]), 1.55f, 0.01f) << "the post stands";
 }
 
+TEST(Level6Run, RunningIntoThePostAndSwingingAtPointBlankKnocksItDown) {
+  // As players do by hand: flat out into the post, forward held through the swings.
+  testsupport::GameRun run = RunLevel6("level6_run_into_post.txt", 360, {"Player", "Dummy Gate/Torso", "Gate Swing"});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(run.printed.size(), 3u) << run.out;
+  EXPECT_LT(Y(run.printed[0]), 2.0f) << "the body is on the floor";
+  EXPECT_LT(Y(run.printed[1]), 1.0f) << "the post fell";
+  EXPECT_GT(Y(run.printed[2]), 2.0f) << "its gate rose, and the fallen post did not bar the way through it";
+}
+
 TEST(Level6Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   testsupport::GameRun run =
-      RunLevel6("level6_route.txt", 1100,
+      RunLevel6("level6_finish.txt", 1100,
                 {"Gate Block", "Gate Throw", "LooseSword", kHeld, "Player", "Level Flow/Canvas/Win Screen"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 6u) << run.out;
@@ -57,6 +67,25 @@ TEST(Level6Run, TheWholeRouteBlocksThrowsAndPicksTheSwordUpAgain) {
   EXPECT_TRUE(run.printed[3].value("active", false));
   EXPECT_GT(run.printed[4]["position"][2].get<float>(), 53.5f) << "on the finish pad, where the finish stops the body";
   EXPECT_TRUE(run.printed[5].value("active", false)) << "the win screen is up";
+}
+
+// The win screen's "mm:ss:mmm" in seconds.
+float Seconds(const nlohmann::json& time) {
+  const std::string t = time.value("text", std::string());
+  if (t.size() != 9) return -1.0f;
+  return std::stof(t.substr(0, 2)) * 60.0f + std::stof(t.substr(3, 2)) + std::stof(t.substr(6, 3)) / 1000.0f;
+}
+
+TEST(Level6Run, MovingOnAsSoonAsEachGateIsUpBeatsTheRecordedRun) {
+  const std::vector<std::string> time = {"Level Flow/Canvas/Win Screen/Time"};
+  testsupport::GameRun designed = RunLevel6("level6_finish.txt", 1200, time);
+  testsupport::GameRun faster = RunLevel6("level6_faster.txt", 1200, time);
+  ASSERT_EQ(designed.printed.size(), 1u) << designed.out;
+  ASSERT_EQ(faster.printed.size(), 1u) << faster.out;
+  const float a = Seconds(designed.printed[0]), b = Seconds(faster.printed[0]);
+  ASSERT_GT(a, 0.0f) << "the recorded run finishes";
+  ASSERT_GT(b, 0.0f) << "the faster line finishes";
+  EXPECT_LT(b, a - 1.0f);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "level/move_object.h"
 #include "level/rotate_object.h"
 #include "level/spawn_action.h"
+#include "level/target_group.h"
+#include "weapons/manipulate.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -209,6 +211,35 @@ TEST_F(LevelActionTest, SpawnActionWaitsInScaledTime) {
   Time::timeScale = 1.0f;
   Frames(31);
   EXPECT_TRUE(a->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelActionTest, ATargetGroupOpensItsDoorOnceEveryTargetIsShotHiddenOnesIncluded) {
+  MoveObject* door = Spawn<MoveObject>("Door", {0, 0, 0}, [](MoveObject& m) { m.offset = {0, 5, 0}; });
+  GameObject* near = GameObject::Create("Near Target");
+  GameObject* hidden = GameObject::Create("Hidden Target");
+  hidden->SetActive(false);  // asleep until a trigger wakes it
+  auto* group = Spawn<game::TargetGroup>("Group", {0, 0, 0}, [&](game::TargetGroup& g) {
+    g.targets = {Ref<GameObject>(near), Ref<GameObject>(hidden)};
+    g.actions = {Ref<game::Manipulate>(door)};
+    g.delay = 0.5f;
+  });
+  Frames(5);
+  Destroy(near);
+  Frames(60);
+  EXPECT_EQ(group->ShotCount(), 1);
+  EXPECT_FALSE(door->active()) << "a hidden target still stands";
+
+  hidden->SetActive(true);
+  Destroy(hidden);
+  Frames(20);
+  EXPECT_FALSE(door->active()) << "the door waits for the group's delay";
+  Frames(20);
+  EXPECT_TRUE(door->active());
+  EXPECT_EQ(GameObject::Find("Group"), nullptr) << "the group fires once and goes";
 }
 
 }  // namespace

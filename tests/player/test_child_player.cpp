@@ -1,4 +1,5 @@
 // Moving platforms carry the body while it touches them.
+#include "level/platform_mover.h"
 #include "player_fixture.h"
 
 namespace game::testing {
@@ -57,6 +58,32 @@ TEST_F(ChildPlayerTest, JumpingOffAPlatformReturnsTheBodyToTheSceneRoot) {
   Frames(10);
   EXPECT_EQ(body()->transform()->parent(), nullptr);
   EXPECT_GT(pos().y, kHalfHeight + 0.5f);
+}
+
+TEST_F(ChildPlayerTest, APausingFerryHoldsAtEachEndAndCarriesTheBodyAcross) {
+  // 8 m at 4 m/s with 1 s held at each end: a 6 s cycle that leaves its start at once.
+  nlohmann::json ferry = Platform("Ferry", {0, -0.25f, 0}, {}, 0);
+  ferry["components"].push_back({{"type", "PlatformMover"}, {"travel", {0, 0, 8}}, {"speed", 4}, {"pause", 1}});
+  Build(nlohmann::json::array({ferry}), {0, kHalfHeight + 0.05f, 0});
+  auto* mover = engine::GameObject::Find("Ferry")->GetComponent<PlatformMover>();
+  ASSERT_NE(mover, nullptr);
+  const struct {
+    double t;
+    float along;
+  } cases[] = {{0.0, 0.0f}, {1.0, 0.5f}, {2.0, 1.0f}, {2.9, 1.0f}, {4.0, 0.5f}, {5.0, 0.0f}, {5.9, 0.0f}, {7.0, 0.5f}};
+  for (const auto& c : cases) EXPECT_NEAR(mover->AlongAt(c.t), c.along, 1e-4f) << "at " << c.t << " s";
+  mover->pause = 0.0f;
+  EXPECT_NEAR(mover->AlongAt(2.5), 0.75f, 1e-4f) << "without a pause it turns straight back";
+  mover->pause = 1.0f;
+
+  Frames(5);
+  engine::Transform* deck = engine::GameObject::Find("Ferry")->transform();
+  ASSERT_EQ(body()->transform()->parent(), deck);
+  Frames(120);  // 2.5 s in: at the far end, held there
+  EXPECT_NEAR(deck->position().z, 8.0f, 0.05f);
+  EXPECT_GT(pos().z, 7.5f) << "the body rode across";
+  Frames(20);
+  EXPECT_NEAR(deck->position().z, 8.0f, 0.05f) << "still held";
 }
 
 }  // namespace

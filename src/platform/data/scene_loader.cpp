@@ -74,7 +74,7 @@ class Builder {
     if (!ApplyHeader(go, j)) return nullptr;
     if (j.contains("overrides")) {
       Scope s(*this, "overrides");
-      if (!ApplyOverrides(go, j["overrides"])) return nullptr;
+      if (!ApplyOverrides(go, j["overrides"], depth, templates)) return nullptr;
     }
     if (j.contains("components")) {
       Scope s(*this, "components");
@@ -230,8 +230,10 @@ class Builder {
     return true;
   }
 
-  bool ApplyOverrides(GameObject* root, const Json& ov) {
+  bool ApplyOverrides(GameObject* root, const Json& ov, int depth, int templates) {
     if (!ov.is_object()) return Fail("expected an object of object path -> {component type -> fields}") != nullptr;
+    // Children added inside the copy come after every override, as the instance's own do.
+    std::vector<std::pair<std::string, Transform*>> added;
     for (auto& [objPath, comps] : ov.items()) {
       Scope s(*this, objPath.empty() ? "\"\"" : objPath);
       Transform* t = root->transform()->Find(objPath);
@@ -247,6 +249,10 @@ class Builder {
           std::vector<Transform*> subtree;
           t->Traverse(subtree);
           for (Transform* each : subtree) each->gameObject()->SetLayer(layer);
+          continue;
+        }
+        if (key == "children") {
+          added.emplace_back(objPath, t);
           continue;
         }
         Scope s2(*this, key);
@@ -270,6 +276,13 @@ class Builder {
         if (!fields.is_object()) return Fail("expected an object of fields") != nullptr;
         if (!ApplyFields(target, *target->type(), fields, false)) return false;
       }
+    }
+    for (auto& [objPath, t] : added) {
+      Scope s(*this, objPath.empty() ? "\"\"" : objPath);
+      Scope s2(*this, "children");
+      int below = depth;
+      for (Transform* up = t; up && up != root->transform(); up = up->parent()) ++below;
+      if (!BuildChildren(t->gameObject(), ov[objPath]["children"], below, templates)) return false;
     }
     return true;
   }

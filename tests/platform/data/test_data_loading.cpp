@@ -193,6 +193,30 @@ TEST_F(DataTest, ALayerOverrideMovesAWholeCopyButNotWhatTheInstanceAdds) {
   }
 }
 
+TEST_F(DataTest, AnOverrideAddsChildrenInsideTheCopyAfterTheLayerOverrides) {
+  // A camera rig whose camera gets the held weapon: the added child sits under the named object,
+  // keeps its own layer although its parent's subtree was moved, and its references start from
+  // the scene's roots as the instance's own children do.
+  Write("templates/rig.json", R"({"name": "Rig", "children": [{"name": "Cam", "children": [{"name": "Lens"}]}]})");
+  std::string err;
+  ASSERT_TRUE(Load(std::string(R"({"objects": [)") + kDoor + R"(, {"template": "templates/rig.json",
+        "overrides": {"Cam": {"layer": 5, "children": [{"name": "Held", "layer": 12,
+            "components": [{"type": "DataWiring", "target": "Door"}]}]}}}]})",
+                   err))
+      << err;
+  Scene* scene = World::Get().activeScene();
+  GameObject* held = scene->FindByPath("Rig/Cam/Held");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->layer(), 12);
+  EXPECT_EQ(scene->FindByPath("Rig/Cam/Lens")->layer(), 5);
+  auto* w = held->GetComponent<DataWiring>();
+  ASSERT_TRUE(w && w->target);
+  EXPECT_EQ(w->target->name, "Door");
+
+  EXPECT_FALSE(Load(R"({"objects": [{"template": "templates/rig.json", "overrides": {"Cam": {"children": {}}}}]})", err));
+  EXPECT_NE(err.find("objects[0].overrides.Cam.children: expected an array of objects"), std::string::npos) << err;
+}
+
 TEST_F(DataTest, BadReferencesNameWhatIsMissing) {
   struct Case {
     const char* field;
