@@ -12,6 +12,7 @@
 #include "platform/input/touch_controls.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "weapons/player_powers.h"
 
 namespace game::testing {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(HeldWeaponClearTest, NoButtonShownIsUnderTheHeldWeapon) {
   struct Weapon {
     const char* level;
     const char* holder;  // the held model's object
-  } weapons[] = {{"Level9", "CameraRig/Main Camera/SwordRig"}, {"Level7", "CameraRig/Main Camera/GunHolder"}};
+  } weapons[] = {{"Level7", "CameraRig/Main Camera/SwordRig"}, {"Level5", "CameraRig/Main Camera/GunHolder"}};
   struct Size {
     int w, h;
   } sizes[] = {{844, 390}, {667, 375}, {390, 844}, {1280, 720}};
@@ -60,7 +61,12 @@ TEST_F(HeldWeaponClearTest, NoButtonShownIsUnderTheHeldWeapon) {
       SCOPED_TRACE(std::string(weapon.level) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
       ASSERT_TRUE(Load(weapon.level));
       engine::InputDevices::SetScreenSize(size.w, size.h);
-      Frames(40);  // the level hands the weapon out and it settles in the hand
+      Frames(2);
+      // The gun range hands its gun out at a pickup: taken at once here, as walking onto it does.
+      if (engine::GameObject* player = Find("Player"))
+        if (auto* powers = player->GetComponent<PlayerPowers>(); powers && std::string(weapon.holder).find("Gun") != std::string::npos)
+          powers->Gun();
+      Frames(40);  // the weapon settles in the hand
       engine::GameObject* holder = Find(weapon.holder);
       ASSERT_NE(holder, nullptr);
       const std::vector<unsigned char> with = Picture(size.w, size.h);
