@@ -186,6 +186,11 @@ void Settings::ToggleSlowmo() {
   UpdateAllButtons();
 }
 
+void Settings::ToggleGhost() {
+  if (GameState* gs = GameState::Instance.get()) gs->SetGhost(!gs->ghost);
+  UpdateAllButtons();
+}
+
 void Settings::ToggleMute() {
   muted = !muted;
   if (SaveManager* save = SaveManager::Instance.get()) {
@@ -238,6 +243,7 @@ void Settings::UpdateAllButtons() {
   Mark(blurBtn.get(), blur);
   Mark(slowmoBtn.get(), slowmo);
   Mark(muteBtn.get(), muted);
+  Mark(ghostBtn.get(), GameState::Instance ? GameState::Instance->ghost : GameState::GhostsOn());
   if (engine::Text* t = languageText.get())
     t->SetText(GameState::LanguageName(GameState::Instance ? GameState::Instance->language : "game"));
 }
@@ -320,6 +326,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_FIELD(graphicsBtn);
   SB_FIELD(blurBtn);
   SB_FIELD(slowmoBtn);
+  SB_FIELD(ghostBtn);
   SB_FIELD(muteBtn);
   SB_FIELD(sliderTouchSize);
   SB_FIELD(sliderTouchOpacity);
@@ -335,6 +342,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_METHOD(ToggleGraphics);
   SB_METHOD(ToggleBlur);
   SB_METHOD(ToggleSlowmo);
+  SB_METHOD(ToggleGhost);
   SB_METHOD(ToggleMute);
   SB_METHOD(ToggleLanguage);
   SB_METHOD(TouchSize);
