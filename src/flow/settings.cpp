@@ -300,7 +300,13 @@ void Settings::Layout() {
   for (engine::Transform* child : page->transform()->children())
     if (child->gameObject()->activeSelf())
       if (auto* rt = child->gameObject()->GetComponent<engine::RectTransform>()) rows.push_back(rt);
-  const int columns = size.x >= 1800.0f && rows.size() > 4 ? 2 : 1;
+  int columns = size.x >= 1800.0f && rows.size() > 4 ? 2 : 1;
+  // A third column where two would run below the bottom edge (a landscape phone's short side).
+  const auto fits = [&](int cols) {
+    const int per = static_cast<int>((rows.size() + cols - 1) / cols);
+    return kTop + (per - 1) * kRow + kHeight <= size.y;
+  };
+  if (columns == 2 && !fits(2)) columns = 3;
   const int perColumn = static_cast<int>((rows.size() + columns - 1) / columns);
   const float width = std::min(1000.0f, (size.x - 2 * kSide - (columns - 1) * kGap) / columns);
   const float left = (size.x - (width * columns + kGap * (columns - 1))) * 0.5f;
