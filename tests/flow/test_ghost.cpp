@@ -11,6 +11,7 @@
 #include "flow/ghost.h"
 #include "flow/ghost_recorder.h"
 #include "flow/ghost_store.h"
+#include "flow/settings.h"
 #include "flow/timer.h"
 #include "flow_fixture.h"
 #include "platform/core/layers.h"
@@ -19,6 +20,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "player/player_movement.h"
 
 namespace game::testing {
@@ -106,8 +109,7 @@ TEST_F(GhostTest, TheBestFinishKeepsItsPathASlowerOneDoesNotAndARestartKeepsTheG
   EXPECT_TRUE(GhostRecorder::Instance->stored());
   EXPECT_EQ(StoredGhost().runTime, Timer::Instance->timer);
 
-  // A death keeps nothing.
-  const std::string best = StoredBytes();
+  // A death keeps nothing, however slow the stored ghost.
   slow = StoredGhost();
   slow.runTime = 500.0f;
   Store(EncodeGhost(slow));
@@ -118,7 +120,6 @@ TEST_F(GhostTest, TheBestFinishKeepsItsPathASlowerOneDoesNotAndARestartKeepsTheG
   EXPECT_TRUE(GhostRecorder::Instance->ended());
   EXPECT_FALSE(GhostRecorder::Instance->stored());
   EXPECT_EQ(StoredGhost().runTime, 500.0f);
-  (void)best;
 }
 
 TEST_F(GhostTest, TheGhostRunsTheRecordedPathWithinACentimetreAtOtherFrameRates) {
@@ -242,10 +243,15 @@ TEST_F(GhostTest, NothingCollidesWithTheGhostAndTheSettingHidesIt) {
   EXPECT_NEAR(Body()->position().x, start.x, 0.2f);
   EXPECT_TRUE(GameManager::Instance->playing);
 
-  // Switched off: hidden at once, and still hidden in the next level start.
-  ASSERT_NE(GameState::Instance.get(), nullptr);
-  GameState::Instance->SetGhost(false);
+  // Switched off on the settings screen (from the pause menu): hidden at once, and still hidden
+  // at the next start of the level.
+  auto* screen = Find("Level Flow/Canvas/Settings Screen")->GetComponent<Settings>();
+  screen->OpenScreen();
+  Frames(1);
+  EXPECT_TRUE(screen->ghostBtn->enabled()) << "on by default";
+  Find("Level Flow/Canvas/Settings Screen/Game/Ghost/Toggle")->GetComponent<engine::Button>()->Press();
   EXPECT_FALSE(Ghost::Instance->visible());
+  EXPECT_FALSE(screen->ghostBtn->enabled());
   EXPECT_EQ(engine::Prefs::GetString("ghost"), "off");
   Store(EncodeGhost(standing));
   ASSERT_TRUE(Load("Level0"));
