@@ -2,8 +2,8 @@
 # Runs one fuzz target under libFuzzer for a while:  tools/fuzz.sh TARGET SECONDS [JOBS]
 #   tools/fuzz.sh list        the targets;   tools/fuzz.sh all-build   builds every target
 #   TARGET: a name from tests/fuzz/fuzz_<name>.cpp (scene, input_script, prefs, obj_mesh, image,
-#           audio_clip, file_address, material, post_process, input_map, animator, layers, quality),
-#           or "list" to print them.
+#           audio_clip, file_address, material, post_process, input_map, animator, layers, quality,
+#           ghost), or "list" to print them.
 # Builds build-fuzz/ with clang (-DSB_FUZZ=ON: libFuzzer, AddressSanitizer, UBSan). New inputs go to
 # build-fuzz/corpus/TARGET (seeded from tests/fuzz/corpus/TARGET, which is left as committed);
 # crashing inputs to build-fuzz/artifacts/TARGET/. The log is build-fuzz/logs/TARGET.log and its

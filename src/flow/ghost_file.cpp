@@ -63,7 +63,7 @@ int16_t PitchBits(float pitch) {
   const float p = std::isfinite(pitch) ? std::fmax(-90.0f, std::fmin(90.0f, pitch)) : 0.0f;
   return static_cast<int16_t>(std::lround(p * 100.0f));
 }
-float PitchOf(int16_t bits) { return std::fmax(-90.0f, std::fmin(90.0f, static_cast<float>(bits) / 100.0f)); }
+float PitchOf(int16_t bits) { return static_cast<float>(bits) / 100.0f; }
 
 uint16_t HeightBits(float h) {
   const float c = std::isfinite(h) ? std::fmax(0.0f, std::fmin(65.535f, h)) : 1.0f;
@@ -195,11 +195,16 @@ bool DecodeGhost(const std::string& bytes, GhostRecording& out, std::string& why
     g.position.y = s.F32();
     g.position.z = s.F32();
     g.yaw = YawOf(s.U16());
-    g.pitch = PitchOf(static_cast<int16_t>(s.U16()));
+    const int16_t pitch = static_cast<int16_t>(s.U16());
+    g.pitch = PitchOf(pitch);
     g.height = HeightOf(s.U16());
     g.flags = s.U8();
     if (!Finite(g.position)) {
       why = "a position that is not a number";
+      return false;
+    }
+    if (pitch < -9000 || pitch > 9000) {
+      why = "a view past straight up or down";
       return false;
     }
   }

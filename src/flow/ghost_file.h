@@ -53,7 +53,8 @@ std::string EncodeGhost(const GhostRecording& recording);
 // Reads stored bytes. False with a short reason (for a log line) when the bytes are not a whole,
 // readable ghost of this version: too short, another kind of file, another version, a length
 // that does not match, a checksum that does not match, or values no run produces (no samples,
-// a step or time that is not a positive number, a position that is not finite).
+// a step or time that is not a positive number, a position that is not finite, a pitch past
+// straight up or down).
 bool DecodeGhost(const std::string& bytes, GhostRecording& out, std::string& why);
 
 // CRC-32 (the common reflected form, polynomial 0xEDB88320) of a byte range.

@@ -136,6 +136,15 @@ TEST(GhostFile, FilesThatAreNoWholeGhostOfThisVersionAreRefusedWithTheirReason) 
          return b;
        },
        "not a number"},
+      {"a pitch past straight down",
+       [&] {
+         std::string b = good;
+         b[header + 19 * 2 + 14] = static_cast<char>(0x29);  // 9001 hundredths of a degree
+         b[header + 19 * 2 + 15] = static_cast<char>(0x23);
+         Reseal(b);
+         return b;
+       },
+       "past straight"},
       {"no time",
        [&] {
          std::string b = good;
