@@ -81,7 +81,8 @@ TEST_F(GhostTest, TheBestFinishKeepsItsPathASlowerOneDoesNotAndARestartKeepsTheG
   EXPECT_LT(engine::Magnitude(first.samples.back().position - Body()->position()), 1e-4f);
   EXPECT_TRUE(fs::exists(fs::path(prefsDir) / "ghosts" / "Level0.ghost"));
 
-  // A restart in the middle of a run: the ghost is there again from the first frame.
+  // The next start of the level shows it from the first frame, and so does a restart (the
+  // "Restart" control) in the middle of that run.
   const std::string bytes = StoredBytes();
   ASSERT_TRUE(Load("Level0"));
   Frames(1);
@@ -89,9 +90,11 @@ TEST_F(GhostTest, TheBestFinishKeepsItsPathASlowerOneDoesNotAndARestartKeepsTheG
   EXPECT_TRUE(Ghost::Instance->visible());
   EXPECT_LT(engine::Magnitude(GhostPosition() - first.samples.front().position), 0.01f);
   Frames(20);
-  ASSERT_TRUE(Load("Level0"));
-  Frames(1);
+  Tap("Restart");
+  ASSERT_LT(Timer::Instance->timer, 0.05f) << "the level was built again";
   EXPECT_TRUE(Ghost::Instance->hasGhost());
+  EXPECT_TRUE(Ghost::Instance->visible());
+  EXPECT_LT(Ghost::Instance->Place(), 2.0) << "from the start of the run";
   EXPECT_EQ(StoredBytes(), bytes);
 
   // A slower finish leaves the ghost as it was.
