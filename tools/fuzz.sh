@@ -3,7 +3,7 @@
 #   tools/fuzz.sh list        the targets;   tools/fuzz.sh all-build   builds every target
 #   TARGET: a name from tests/fuzz/fuzz_<name>.cpp (scene, input_script, prefs, obj_mesh, image,
 #           audio_clip, file_address, material, post_process, input_map, animator, layers, quality,
-#           ghost), or "list" to print them.
+#           save_record, console_line, language, ghost), or "list" to print them.
 # Builds build-fuzz/ with clang (-DSB_FUZZ=ON: libFuzzer, AddressSanitizer, UBSan). New inputs go to
 # build-fuzz/corpus/TARGET (seeded from tests/fuzz/corpus/TARGET, which is left as committed);
 # crashing inputs to build-fuzz/artifacts/TARGET/. The log is build-fuzz/logs/TARGET.log and its
@@ -42,6 +42,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1
        -artifact_prefix="build-fuzz/artifacts/$target/")
 if [ "$jobs" -gt 1 ]; then flags+=(-fork="$jobs"); fi
+# Inputs longer than libFuzzer's 4 kB default where a target's faults need them: the save
+# record's depth limit is reached only by texts of hundreds of kB. SB_FUZZ_MAX_LEN overrides.
+case "$target" in
+  save_record) max_len=600000 ;;
+  *) max_len="" ;;
+esac
+max_len="${SB_FUZZ_MAX_LEN:-$max_len}"
+if [ -n "$max_len" ]; then flags+=(-max_len="$max_len"); fi
 # SB_FUZZ_RUNS=N stops after N executions, if that comes before SECONDS.
 if [ -n "${SB_FUZZ_RUNS:-}" ]; then flags+=(-runs="$SB_FUZZ_RUNS"); fi
 set +e

@@ -6,9 +6,12 @@
 #     SECONDS  wall-clock seconds to run for
 #     SCRIPT   one round of input, repeated back to back (default tests/scripts/soak_loop.txt)
 #     PRINT    object paths to check at the end (default Player CameraRig)
-# The game takes a frame count, not a duration: a short timed run measures the frame rate first
-# and the soak is given the frames that fill SECONDS. Memory is sampled from /proc once a second
-# (VmRSS, and VmHWM for the peak).
+# The run is given far more frames than it can play and stopped with SIGTERM after SECONDS of
+# wall-clock time (the game ends a run on SIGTERM as on a quit and still writes its reports), so
+# no time goes into measuring the frame rate first. Every rigid body of the level (each part of
+# every enemy, not only their roots) is watched by the physics step itself, which logs a line for
+# a body whose state turns non-finite: any such line fails the soak. Memory is sampled from /proc
+# once a second (VmRSS, and VmHWM for the peak).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 level="${1:?usage: tools/soak.sh LEVEL SECONDS [SCRIPT] [PRINT...]}"
@@ -24,7 +27,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prefs"
 
-# The round repeated for the whole run (game time = frames / 60).
+# The round repeated for the whole run.
 loop() {  # loop ROUND GAME_SECONDS OUT
   awk -v total="$2" '
     /^[[:space:]]*(#|$)/ { next }
@@ -39,21 +42,12 @@ loop() {  # loop ROUND GAME_SECONDS OUT
 print_args=()
 for p in "${prints[@]}"; do print_args+=(--print "$p"); done
 
-# Frame rate of this level on this machine: timed runs ten times longer each until one takes
-# two seconds or more, so start-up time hardly counts.
-cal_frames=1000
-while :; do
-  loop "$round" $((cal_frames / 60 + 10)) "$work/cal.txt"
-  start=$(date +%s.%N)
-  "$bin" --data "$PWD/data" --headless --scene "$level" --frames "$cal_frames" --input "$work/cal.txt" --prefs "$work/prefs" >/dev/null
-  end=$(date +%s.%N)
-  if awk -v a="$start" -v b="$end" 'BEGIN { exit !(b - a >= 2 || 0) }' || [ "$cal_frames" -ge 100000000 ]; then break; fi
-  cal_frames=$((cal_frames * 10))
-done
-fps=$(awk -v f="$cal_frames" -v a="$start" -v b="$end" 'BEGIN { printf "%d", f / (b - a) }')
-frames=$(( fps * seconds ))
-loop "$round" $((frames / 60 + 10)) "$work/soak.txt"
-echo "soak: $level for ${seconds}s at about $fps frames/s: $frames frames ($((frames / 60)) s of game time)"
+# Game time the script covers: headless runs of a level go up to about a thousand times real
+# time. Should the script end first the level runs on without input until the stop.
+game_seconds=$(( seconds * 1500 + 60 ))
+loop "$round" "$game_seconds" "$work/soak.txt"
+frames=1000000000000
+echo "soak: $level for ${seconds}s (stopped then; the script covers ${game_seconds} s of game time)"
 
 start=$(date +%s)
 "$bin" --data "$PWD/data" --headless --scene "$level" --frames "$frames" --input "$work/soak.txt" --prefs "$work/prefs" \
@@ -61,6 +55,7 @@ start=$(date +%s)
 pid=$!
 peak=0 last=0 first=0  # kB; `first` once the level has run for 10 s
 while kill -0 "$pid" 2>/dev/null; do
+  [ $(( $(date +%s) - start )) -ge "$seconds" ] && kill -TERM "$pid" 2>/dev/null
   if read -r rss hwm < <(awk '/^VmRSS/ { r = $2 } /^VmHWM/ { h = $2 } END { print r + 0, h + 0 }' "/proc/$pid/status" 2>/dev/null); then
     [ "$rss" -gt 0 ] && last=$rss
     [ "$first" -eq 0 ] && [ "$rss" -gt 0 ] && [ $(( $(date +%s) - start )) -ge 10 ] && first=$rss
@@ -82,6 +77,9 @@ while IFS= read -r line; do
          if printf '%s' "$line" | grep -Eq 'null|nan|inf'; then echo "soak: NOT FINITE: $line"; bad=1; fi ;;
   esac
 done < "$work/out.txt"
+nonfinite=$(grep -c 'turned non-finite' "$work/err.txt" || true)
+echo "soak: bodies that turned non-finite: $nonfinite"
+[ "$nonfinite" -eq 0 ] || { grep 'turned non-finite' "$work/err.txt" | head -n 5 | sed 's/^/soak:   /'; bad=1; }
 if [ -s "$work/err.txt" ]; then
   echo "soak: the game wrote to stderr (last lines):"
   tail -n 5 "$work/err.txt" | sed 's/^/soak:   /'

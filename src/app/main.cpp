@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +83,11 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       char* end = nullptr;
       errno = 0;
       out = std::strtod(v, &end);
-      const bool parsed = *v != '\0' && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+      bool parsed = *v != '\0' && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+      // Whole numbers are decimal digits only ("0x10", "1e2", "+5" and " 5" are refused).
+      if (whole)
+        for (const char* c = v; *c; ++c)
+          if (*c < '0' || *c > '9') parsed = false;
       if (!parsed || out < lo || out > hi || (whole && out != std::floor(out))) {
         std::fprintf(stderr, "swiftblade: %s expects %s, got \"%s\"\n", a.c_str(), what, v);
         return false;
@@ -236,6 +241,9 @@ int Start(Game& g, int argc, char** argv) {
   // A window with a GL context for every run that draws: windowed runs, and headless runs that
   // take a screenshot (a hidden window, drawn once after the last frame).
   Window& window = Window::Get();
+  // The renderer's back end is chosen here, once: OpenGL where a window (shown or hidden) is
+  // opened below, none for the other headless runs.
+  Renderer::Get().SelectBackend(RenderBackend::Null);
   if (!o.headless || !o.screenshot.empty()) {
     WindowOptions wo;
     wo.width = o.width;
@@ -247,6 +255,7 @@ int Start(Game& g, int argc, char** argv) {
       std::fprintf(stderr, "swiftblade: no OpenGL 3.3 context: %s\n", error.c_str());
       return 3;
     }
+    Renderer::Get().SelectBackend(RenderBackend::Gl);
     if (!o.headless) Renderer::Get().AttachToWorld();
     // UI widgets and the touch controls draw over the finished picture; SDL events feed the devices.
     InputDevices::OpenGamepads();
@@ -301,10 +310,16 @@ int Start(Game& g, int argc, char** argv) {
   return -1;
 }
 
+// SIGTERM or SIGINT ends the run after the frame in progress, as a quit does: the exit reports
+// (--print, --stats, --screenshot) are still written (tools/soak.sh stops a run this way).
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
 // One frame; false once the run is over (--frames reached, or the game asked to quit).
 bool Step(Game& g) {
   const Options& o = g.o;
   if (o.frames >= 0 && g.frame >= o.frames) return false;
+  if (stopRequested) return false;
   float dt = static_cast<float>(o.dt);
   if (o.headless && o.speed > 0.0) {
     // Keep to the wall clock, so a tool outside the game can watch the run as it happens.
@@ -351,7 +366,7 @@ int Finish(Game& g) {
     }
   }
   if (o.stats) {
-    if (window.isOpen())
+    if (Renderer::Get().backend() == RenderBackend::Gl)
       std::printf("render: %s\n", Renderer::Get().stats().ToString().c_str());
     else
       std::printf("render: nothing drawn (headless)\n");
@@ -376,6 +391,8 @@ int Finish(Game& g) {
 
 int main(int argc, char** argv) {
   static Game game;
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGINT, RequestStop);
   const int status = Start(game, argc, argv);
   if (status >= 0) {
     MainLoop::ReportExit(status);

@@ -37,7 +37,8 @@ std::string ObjectReport(const std::string& path) {
     line["rotation"] = {e.x, e.y, e.z};
     if (auto* text = go->GetComponent<Text>()) line["text"] = text->text;
   }
-  return line.dump();
+  // Texts come from outside (typed, stored, data): bytes that are not UTF-8 are shown as U+FFFD.
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace app

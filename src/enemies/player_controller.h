@@ -1,11 +1,9 @@
 #pragma once
-// The brain of an active-ragdoll enemy. Every physics step in which the enemy is alive and
-// standing it pushes the body toward the player until it is `keepDistance` away (4.3 m unless the
-// enemy's data says otherwise; away when the player comes closer), turns it to face the player
-// and, once the player is within `distance`,
-// either swings its weapon at the player or, for an archer, shoots an arrow on a ballistic arc
-// through the player's position. Attacks are paced by a readiness flag that re-arms after a
-// random pause; the first comes no earlier than a second after the enemy appears.
+// What a ragdoll enemy decides each physics step while it stands: where to walk (closing in to a
+// fighting distance and backing off when crowded), which way to face, and when to attack. Melee
+// enemies swing once in reach; archers loose an arrow whose arc passes through the player. An
+// attack waits for a readiness flag that comes back after a random rest, never in the enemy's
+// first second. The distances and pace are level data (see docs/enemies.md).
 #include <memory>
 #include <vector>
 

@@ -353,7 +353,7 @@ SB_REGISTER_COMPONENT(RigidEnemy, engine::Component) {
   SB_FIELD(groundCheckRadius);
   SB_FIELD(moveLegsWithSpeedScale);
   SB_FIELD(moveSpeed);
-  SB_FIELD(maxRotationForce);
+  SB_FIELD_IN(maxRotationForce, 0, 1e6);
   SB_FIELD(recoverTime);
   SB_FIELD(recoveryForce);
   SB_FIELD(tumbleAngle);

@@ -173,7 +173,18 @@ void Debug1::CloseConsole() {
 }
 
 void Debug1::Append(const std::string& text) {
-  if (engine::Text* log = consoleLog.get()) log->text += text;
+  engine::Text* log = consoleLog.get();
+  if (!log) return;
+  log->text += text;
+  // Only the last kLogLines lines are kept: the log shows the newest, and a long session (or a
+  // flood of lines) must not grow it without bound.
+  size_t lines = 0, cut = std::string::npos;
+  for (size_t i = log->text.size(); i-- > 0;)
+    if (log->text[i] == '\n' && ++lines > kLogLines) {
+      cut = i + 1;
+      break;
+    }
+  if (cut != std::string::npos) log->text.erase(0, cut);
 }
 
 void Debug1::Reactivate() {

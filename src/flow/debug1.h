@@ -50,6 +50,7 @@ class Debug1 : public engine::Component {
 
   // The help text, as printed.
   static const std::string& HelpText();
+  static constexpr size_t kLogLines = 300;  // lines the console log keeps
   // A command's number: white space around it, a sign, a decimal point, an exponent and
   // thousands separators (",") are taken; false for anything else or a number no float holds.
   static bool ParseNumber(const std::string& text, float& out);

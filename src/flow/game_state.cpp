@@ -245,7 +245,7 @@ void GameState::LoadOptions() {
       touchOpacity = std::clamp(opacity, engine::TouchControls::kMinOpacity, 1.0f);
       touch.SetPlayerOpacity(touchOpacity);
     } else {
-      engine::Log::Warning("Touch options: the stored text is ignored: " + t);
+      engine::Log::Warning("Touch options: the stored text is ignored: " + (t.size() > 80 ? t.substr(0, 80) + "..." : t));
     }
   }
   touch.SetPlayerSize(touchSize);

@@ -14,30 +14,38 @@ void FollowScale(engine::Text* text, float fontSizeAtFull, const engine::Vector3
   text->fontSize = fontSizeAtFull * engine::Mathf::Clamp01(f);
 }
 
+void PopUpText::Wake(engine::Component& owner) {
+  maxSize = owner.transform()->localScale();
+  audio = owner.GetComponent<engine::AudioSource>();
+  textMesh = owner.GetComponent<engine::Text>();
+  if (engine::Text* t = textMesh.get()) fontSize = t->fontSize;
+  owner.transform()->SetLocalScale(engine::Vector3(0.0f));
+  Follow(owner);
+}
+
+void PopUpText::Follow(engine::Component& owner) const {
+  FollowScale(textMesh.get(), fontSize, owner.transform()->localScale(), maxSize);
+}
+
 void MainText::Awake() {
   Instance = this;
-  maxSize_ = transform()->localScale();
-  audio_ = GetComponent<engine::AudioSource>();
-  textMesh_ = GetComponent<engine::Text>();
-  if (engine::Text* t = textMesh_.get()) fontSize_ = t->fontSize;
-  transform()->SetLocalScale(engine::Vector3(0.0f));
-  FollowScale(textMesh_.get(), fontSize_, transform()->localScale(), maxSize_);
+  pop_.Wake(*this);
 }
 
 void MainText::Update() {
   const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed_);
   const engine::Vector3 s = transform()->localScale();
   transform()->SetLocalScale(s + (engine::Vector3(0.0f) - s) * k);
-  FollowScale(textMesh_.get(), fontSize_, transform()->localScale(), maxSize_);
+  pop_.Follow(*this);
 }
 
 void MainText::PutText(const std::string& text) {
-  if (engine::Text* t = textMesh_.get()) t->SetText(text);
+  if (engine::Text* t = pop_.textMesh.get()) t->SetText(text);
   speed_ = 0.1f;
   Invoke("UpSpeed", 0.6f);
-  transform()->SetLocalScale(maxSize_);
-  FollowScale(textMesh_.get(), fontSize_, maxSize_, maxSize_);
-  if (engine::AudioSource* a = audio_.get()) a->PlayDelayed(0.1f);
+  transform()->SetLocalScale(pop_.maxSize);
+  pop_.Follow(*this);
+  if (engine::AudioSource* a = pop_.audio.get()) a->PlayDelayed(0.1f);
 }
 
 SB_REGISTER_COMPONENT(MainText, engine::Component) {

@@ -15,6 +15,19 @@ class Text;
 
 namespace game {
 
+// What the two pop-up messages share: their text, sound and full size, taken when they wake,
+// shrunk to nothing until a message is put up.
+struct PopUpText {
+  engine::Ref<engine::Text> textMesh;
+  engine::Ref<engine::AudioSource> audio;
+  engine::Vector3 maxSize{1.0f};
+  float fontSize = 0.0f;  // the text's size at full scale
+
+  void Wake(engine::Component& owner);
+  // The text's size to the scale its object shows now.
+  void Follow(engine::Component& owner) const;
+};
+
 class MainText : public engine::Component {
  public:
   static inline engine::Ref<MainText> Instance;
@@ -27,14 +40,11 @@ class MainText : public engine::Component {
   void UpSpeed() { speed_ = 30.0f; }
 
   float speed() const { return speed_; }
-  const engine::Vector3& maxSize() const { return maxSize_; }
+  const engine::Vector3& maxSize() const { return pop_.maxSize; }
 
  private:
-  engine::Ref<engine::Text> textMesh_;
-  engine::Ref<engine::AudioSource> audio_;
-  engine::Vector3 maxSize_{1.0f};
+  PopUpText pop_;
   float speed_ = 2.0f;
-  float fontSize_ = 0.0f;  // the text's size at full scale
 };
 
 // Sizes `text` to the scale its object shows (scale.y of `full`), so a scaled message shrinks as

@@ -14,19 +14,14 @@ namespace game {
 
 void SubText::Awake() {
   Instance = this;
-  maxSize_ = transform()->localScale();
-  audio_ = GetComponent<engine::AudioSource>();
-  textMesh_ = GetComponent<engine::Text>();
-  if (engine::Text* t = textMesh_.get()) fontSize_ = t->fontSize;
-  transform()->SetLocalScale(engine::Vector3(0.0f));
-  FollowScale(textMesh_.get(), fontSize_, transform()->localScale(), maxSize_);
+  pop_.Wake(*this);
 }
 
 void SubText::Update() {
   const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed_);
   const engine::Vector3 s = transform()->localScale();
   transform()->SetLocalScale(s + (desiredScale_ - s) * k);
-  FollowScale(textMesh_.get(), fontSize_, transform()->localScale(), maxSize_);
+  pop_.Follow(*this);
 }
 
 void SubText::PutText() {
@@ -34,11 +29,11 @@ void SubText::PutText() {
     engine::Log::Warning("SubText: no phrases to show");
     return;
   }
-  if (engine::Text* t = textMesh_.get()) t->SetText(texts[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(texts.size())))]);
+  if (engine::Text* t = pop_.textMesh.get()) t->SetText(texts[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(texts.size())))]);
   speed_ = 25.0f;
   Invoke("UpSpeed", 0.6f);
-  desiredScale_ = maxSize_;
-  if (engine::AudioSource* a = audio_.get()) a->PlayDelayed(0.1f);
+  desiredScale_ = pop_.maxSize;
+  if (engine::AudioSource* a = pop_.audio.get()) a->PlayDelayed(0.1f);
   Invoke("DelayRemove", 0.5f);
   if (engine::CameraShaker* shaker = engine::CameraShaker::Instance.get()) shaker->ShakeOnce(7.0f, 5.0f, 0.3f, 0.3f);
 }

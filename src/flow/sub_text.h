@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/main_text.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/math/mathf.h"
@@ -31,15 +32,12 @@ class SubText : public engine::Component {
 
   float speed() const { return speed_; }
   const engine::Vector3& desiredScale() const { return desiredScale_; }
-  const engine::Vector3& maxSize() const { return maxSize_; }
+  const engine::Vector3& maxSize() const { return pop_.maxSize; }
 
  private:
-  engine::Ref<engine::Text> textMesh_;
-  engine::Ref<engine::AudioSource> audio_;
-  engine::Vector3 maxSize_{1.0f};
+  PopUpText pop_;
   engine::Vector3 desiredScale_{0.0f};
   float speed_ = 2.0f;
-  float fontSize_ = 0.0f;
 };
 
 }  // namespace game

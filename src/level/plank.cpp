@@ -16,6 +16,8 @@ namespace game {
 void Plank::OnTriggerEnter(engine::Collider* other) {
   if (!other || gameObject()->IsDestroyPending()) return;  // broken already: gone at the end of the frame
   if (other->gameObject()->layer() != engine::LayerMask::NameToLayer("Sword")) return;
+  // The diagnostic line of a sword breaking a plank: tests and tools watching the log read it as
+  // the sign of a break, so its text stays as it is.
   engine::Log::Info("yep");
   Break();
 }

@@ -1,5 +1,6 @@
 // The executable's headless command line, run as a player or CI would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -148,7 +149,14 @@ TEST(CommandLine, BadNumbersAndAFolderAsInputAreRefusedWithAReason) {
       {base + "--frames 5 --speed nan", "--speed expects"},
       {base + "--frames 5 --speed 0", "--speed expects"},
       {base + "--frames 5 --input " + dir + "/scenes", "is a folder"},
+      {base + "--frames 5 --input /dev/zero", "not a regular file"},
+      {base + "--frames 5 --input " + dir + "/pipe", "not a regular file"},
+      {base + "--frames 0x10", "--frames expects"},
+      {base + "--frames 1e2", "--frames expects"},
+      {base + "--frames +5", "--frames expects"},
+      {base + "--frames 5 --seed 0x10", "--seed expects"},
   };
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     GameRun r = RunGame(c.args);

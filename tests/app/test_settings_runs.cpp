@@ -124,6 +124,23 @@ TEST(SettingsRun, ConsoleLinesTypedFromAnInputScriptAreAnsweredInTheLog) {
   EXPECT_EQ(saved.sensitivity, 2.5f);
 }
 
+// Bytes that are not UTF-8 typed into the console reach the report as U+FFFD, never an abort.
+TEST(SettingsRun, TextThatIsNotUtf8IsReportedWithReplacementCharacters) {
+  const fs::path prefs = FreshPrefs("bytes");
+  const fs::path script = prefs / "bytes.txt";
+  {
+    fs::create_directories(prefs);
+    std::ofstream out(script, std::ios::binary);
+    out << "0.20 key Tab down\n0.22 key Tab up\n0.30 text \"a\xff\xfe" "b\xc3\"\n0.32 key Return down\n0.34 key Return up\n";
+  }
+  GameRun r = RunWith(prefs, {"--scene", "Level0", "--frames", "40", "--input", script.string(), "--print",
+                              "Level Flow/Canvas/Console/Field/Log"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const nlohmann::json* log = Printed(r, "Level Flow/Canvas/Console/Field/Log");
+  ASSERT_TRUE(log && log->contains("text")) << r.out;
+  EXPECT_EQ(log->value("text", "").substr(0, 12), "a\uFFFD\uFFFDb\uFFFD\n") << r.out;
+}
+
 // Changed on the settings screen with the keys; the next start of the program shows and uses them.
 TEST(SettingsRun, SettingsChangedOnTheScreenSurviveARestartAndTheNewFieldOfViewShows) {
   const fs::path prefs = FreshPrefs("screen");

@@ -112,6 +112,18 @@ TEST_F(ConsoleTest, CommandsActOnTheSettingsAndTheEngine) {
   EXPECT_TRUE(Logged("1, True"));
 }
 
+TEST_F(ConsoleTest, TheLogKeepsItsLastLinesOnly) {
+  Tap("Tab");
+  for (int i = 0; i < 2000; ++i) {
+    Console().console->text = "fov " + std::to_string(60 + i % 40);
+    Console().console->Submit();
+    Console().console->ActivateInputField();
+  }
+  const std::string log = LogText();
+  EXPECT_EQ(static_cast<size_t>(std::count(log.begin(), log.end(), '\n')), Debug1::kLogLines);
+  EXPECT_TRUE(log.ends_with("fov 99\nFOV set to 99\n")) << "the newest lines stay";
+}
+
 TEST_F(ConsoleTest, HelpPrintsTheHelpText) {
   Tap("Tab");
   const std::string reply = Run("help 0");

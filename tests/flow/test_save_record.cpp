@@ -178,23 +178,48 @@ TEST_F(SaveManagerTest, AStoredRecordIsReadAndEveryChangeWrittenThrough) {
   EXPECT_EQ(back.times[3], 41.5f);
 }
 
+std::string Nested(int depth) {
+  std::string text = "<PlayerSave>";
+  for (int i = 0; i < depth; ++i) text += "<a>";
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  return text + "</PlayerSave>";
+}
+
+TEST(PlayerSaveText, ARecordNestedDeeperThanAnyRecordIsRefusedWithoutRecursingIntoIt) {
+  // A text nested 200,000 deep once overflowed the stack in the conversion; shallow extra nesting
+  // under an unknown member is still read (and ignored) as before.
+  for (const auto& [depth, readable] : std::vector<std::pair<int, bool>>{{4, true}, {31, true}, {32, false}, {200000, false}}) {
+    PlayerSave s;
+    std::string error;
+    EXPECT_EQ(PlayerSave::Deserialize(Nested(depth), s, error), readable) << depth << ": " << error;
+    if (!readable) {
+      EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST_F(SaveManagerTest, AnUnreadableTextIsKeptAsideAndANewRecordStarted) {
-  const std::string damaged = "<PlayerSave><times><float>12.5</float></times><fov>wide</fov>";
-  Prefs::SetString("save", damaged);
-  SaveManager* saves = engine::GameObject::Create("Managers")->AddComponent<SaveManager>();
-  EXPECT_EQ(saves->state.fov, 80.0f);
-  EXPECT_EQ(Prefs::GetString("save"), FreshText());
-  EXPECT_TRUE(Logged("Creating new save file"));
-  EXPECT_TRUE(Logged("could not be read"));
-  // The old text is still in the store, under the key the log names, and reaches the file.
-  std::string key;
-  for (const auto& line : log)
-    if (auto at = line.find("kept as \""); at != std::string::npos) key = line.substr(at + 9, line.find('"', at + 9) - at - 9);
-  EXPECT_EQ(key.rfind("save.unreadable-", 0), 0u) << key;
-  Prefs::Flush();
-  Prefs::SetFolder(prefsDir);  // read the file afresh
-  EXPECT_EQ(Prefs::GetString(key), damaged);
-  EXPECT_EQ(Prefs::GetString("save"), FreshText());
+  // A damaged text, and one nested far deeper than a record (which once crashed every start).
+  for (const std::string& damaged :
+       {std::string("<PlayerSave><times><float>12.5</float></times><fov>wide</fov>"), Nested(100000)}) {
+    log.clear();
+    Prefs::SetString("save", damaged);
+    SaveManager* saves = engine::GameObject::Create("Managers")->AddComponent<SaveManager>();
+    EXPECT_EQ(saves->state.fov, 80.0f);
+    EXPECT_EQ(Prefs::GetString("save"), FreshText());
+    EXPECT_TRUE(Logged("Creating new save file"));
+    EXPECT_TRUE(Logged("could not be read"));
+    // The old text is still in the store, under the key the log names, and reaches the file.
+    std::string key;
+    for (const auto& line : log)
+      if (auto at = line.find("kept as \""); at != std::string::npos) key = line.substr(at + 9, line.find('"', at + 9) - at - 9);
+    EXPECT_EQ(key.rfind("save.unreadable-", 0), 0u) << key;
+    Prefs::Flush();
+    Prefs::SetFolder(prefsDir);  // read the file afresh
+    EXPECT_EQ(Prefs::GetString(key), damaged);
+    EXPECT_EQ(Prefs::GetString("save"), FreshText());
+    Prefs::DeleteKey(key);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "platform/input/input_bindings.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/touch_controls.h"
-#include "platform/render/post_process_profile.h"
 #include "platform/render/quality_settings.h"
 #include "platform/ui/text_table.h"
 

@@ -157,6 +157,26 @@ async function keyboardMouseAndPad(browser, url) {
   }
 }
 
+// A browser without WebGL 2: the page says so, in words a phone player can act on, before it
+// downloads the game (no request for the script's WebAssembly or data).
+async function withoutWebGL2(playwright, executablePath, url) {
+  const plain = await launch(playwright, executablePath, ['--disable-webgl', '--disable-webgl2']);
+  try {
+    const page = await plain.newPage();
+    const asked = [];
+    page.on('request', (r) => asked.push(new URL(r.url()).pathname));
+    await page.goto(url);
+    await sleep(1500);
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    check(/needs WebGL 2/.test(status) && /Chrome|Firefox|Safari/.test(status),
+          'without WebGL 2 the page says which browsers work', status);
+    const heavy = asked.filter((p) => /\.(wasm|data|js)$/.test(p));
+    check(heavy.length === 0, 'without WebGL 2 nothing of the game is downloaded', heavy.join(', ') || 'none');
+  } finally {
+    await plain.close();
+  }
+}
+
 async function run() {
   if (process.env.SB_WEB === '0') throw new Skip('the web lane is switched off (SB_WEB=0)');
   const www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
@@ -328,6 +348,7 @@ async function run() {
     }
 
     await keyboardMouseAndPad(browser, url);
+    await withoutWebGL2(playwright, executablePath, url);
 
     const errors = logs.filter((l) => /page error|\[error\]|Aborted|exception/i.test(l));
     check(errors.length === 0, 'no errors in the page', errors.slice(0, 5).join(' | '));

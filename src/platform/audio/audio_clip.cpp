@@ -4,7 +4,11 @@
 #include <array>
 #include <cstring>
 #include <iterator>
-#include <fstream>
+#include <cerrno>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 
@@ -305,15 +309,45 @@ std::string Lower(std::string s) {
 
 std::map<std::string, std::shared_ptr<AudioClip>>& Cache() { return AssetCache<AudioClip>::Map(); }
 
+// A clip is at most this big (the longest music track is a few megabytes).
+constexpr off_t kMaxClipBytes = off_t{64} << 20;
+
+// Reads a whole clip file. The open never waits (a named pipe or a device is refused at once, not
+// read), and only a regular file of a sane size is read.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) { error = "cannot open " + path; return false; }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) { error = "cannot read " + path; return false; }
-  in.seekg(0);
-  out.resize(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) { error = "cannot read " + path; return false; }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot open " + path;
+    return false;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = "cannot read " + path;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path + " is not a regular file";
+    return false;
+  }
+  if (st.st_size > kMaxClipBytes) {
+    error = path + " is larger than " + std::to_string(kMaxClipBytes >> 20) + " MB";
+    return false;
+  }
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot read " + path;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
   return true;
 }
 
@@ -398,7 +432,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& dataPath, std::str
     if (it->second->loadFailed()) error = dataPath + ": could not be loaded earlier";
     return it->second;
   }
-  std::string base = Assets::FullPath("Resources/" + dataPath);
+  const std::string base = "Resources/" + dataPath;
   std::vector<std::string> candidates;
   std::string lower = Lower(dataPath);
   if (lower.ends_with(".ogg") || lower.ends_with(".wav"))
@@ -406,12 +440,18 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& dataPath, std::str
   else
     candidates = {base + ".ogg", base + ".wav"};
   std::shared_ptr<AudioClip> clip;
-  std::string lastError = "no such clip (looked for " + candidates.front() +
+  std::string lastError = "no such clip (looked for " + Assets::FullPath(candidates.front()) +
                           (candidates.size() > 1 ? " and .wav" : "") + ")";
-  for (const auto& path : candidates) {
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) continue;
-    std::string err;
+  for (const auto& candidate : candidates) {
+    // Confined like every other data file: inside the data folder once symlinks are resolved,
+    // and a regular file (checked without opening it, so a pipe cannot hang the load).
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(Assets::FullPath(candidate), ec))) continue;
+    std::string path, err;
+    if (!Assets::Resolve(candidate, path, err)) {
+      lastError = err;
+      continue;
+    }
     clip = LoadFile(path, err);
     if (clip) break;
     lastError = err;

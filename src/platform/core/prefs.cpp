@@ -1,5 +1,9 @@
 #include "platform/core/prefs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -75,14 +79,46 @@ bool MoveAside(const fs::path& file) {
   return true;
 }
 
-// The stored form: one JSON object whose values are all strings.
+// The stored form: one JSON object whose values are all strings. A value of another type (a
+// hand edit) drops that key alone, with a line; the rest of the store is kept.
 bool ParseStore(const std::string& text, std::map<std::string, std::string>& out) {
   out.clear();
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) return false;
-  for (auto& [key, value] : doc.items())
-    if (!value.is_string()) return false;
-  for (auto& [key, value] : doc.items()) out[key] = value.get<std::string>();
+  for (auto& [key, value] : doc.items()) {
+    if (value.is_string())
+      out[key] = value.get<std::string>();
+    else
+      Log::Warning("Prefs: the stored value of \"" + key.substr(0, 64) + "\" is not a text; it is dropped");
+  }
+  return true;
+}
+
+// Reads a whole file that must be a regular file, opened without waiting (a pipe swapped in
+// cannot hang the start). `regular` is false when the file is something else.
+bool ReadRegularFile(const fs::path& path, std::string& out, bool& regular) {
+  regular = true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    regular = false;
+    ::close(fd);
+    return false;
+  }
+  out.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return true;
 }
 
@@ -148,16 +184,20 @@ void Prefs::Load() {
     }
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) {
-    Log::Error("Prefs: cannot read " + path.string() + "; preferences will not be saved this run");
+  // A pipe, a device or a folder in the store's place is never opened for a blocking read nor
+  // written over: the run starts with a fresh store in memory.
+  std::string text;
+  bool regular = true;
+  if (!ReadRegularFile(path, text, regular)) {
+    if (!regular)
+      Log::Error("Prefs: " + path.string() + " is not a regular file; starting with fresh preferences, which will not be saved this run");
+    else
+      Log::Error("Prefs: cannot read " + path.string() + "; preferences will not be saved this run");
     s.writeBlocked = true;
     return;
   }
 
-  if (!ParseStore(buffer.str(), s.values)) {
+  if (!ParseStore(text, s.values)) {
     s.values.clear();
     if (!MoveAside(path)) s.writeBlocked = true;
   }

@@ -14,7 +14,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 struct StoredFile {
   // <Prefs::Folder()>/<name>.
   static std::string Path(const std::string& name);
-  // The whole file; false when it does not exist or cannot be read.
+  // The whole file; false when it does not exist, cannot be read or is no regular file.
   static bool Read(const std::string& name, std::string& bytes);
   // Replaces the file atomically and hands the change to the browser's storage (SyncStoredFiles).
   static bool Write(const std::string& name, const std::string& bytes, std::string& error);

@@ -424,11 +424,18 @@ void World::Shutdown() {
 
 void Destroy(Object* obj, float delay) { World::Get().Destroy(obj, delay); }
 
+namespace {
+std::size_t walked = 0;
+}
+
+std::size_t ObjectsWalked() { return walked; }
+
 std::vector<GameObject*> AllLoadedObjects(bool includeInactive) {
   World& w = World::Get();
   std::vector<GameObject*> out = w.persistentScene()->AllObjectsInOrder(includeInactive);
   auto more = w.activeScene()->AllObjectsInOrder(includeInactive);
   out.insert(out.end(), more.begin(), more.end());
+  walked += out.size();
   out.erase(std::remove_if(out.begin(), out.end(), [](GameObject* g) { return g->IsDestroyPending(); }), out.end());
   return out;
 }

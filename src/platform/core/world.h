@@ -149,6 +149,9 @@ template <class T> void Destroy(const Ref<T>& ref, float delay = 0.0f) {
 template <class T> T* FindObjectOfType();
 template <class T> std::vector<T*> FindObjectsOfType();
 std::vector<GameObject*> AllLoadedObjects(bool includeInactive);
+// How many objects the searches above have walked since the program started: nothing that runs
+// every frame may search the whole world (tests read the count before and after frames).
+std::size_t ObjectsWalked();
 
 }  // namespace engine
 

@@ -138,6 +138,18 @@ template <class Base, class T>
 inline constexpr bool kIsDirectBase = std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>;
 #endif
 
+// True when a number, every component of a vector, or a joint limit's angle lies in [lo, hi].
+template <class V>
+bool InRange(const V& v, double lo, double hi) {
+  if constexpr (std::is_arithmetic_v<V>) {
+    return v >= lo && v <= hi;
+  } else if constexpr (requires { v.x; v.y; v.z; }) {
+    return InRange(v.x, lo, hi) && InRange(v.y, lo, hi) && InRange(v.z, lo, hi);
+  } else {
+    return InRange(v.limit, lo, hi);
+  }
+}
+
 }  // namespace registry_detail
 
 template <class T>
@@ -152,6 +164,25 @@ class TypeBuilder {
   TypeBuilder& Field(const std::string& name, F C::*member) {
     info_.fields[name] = FieldInfo{name, [member](Component* c, const DataValue& j, LoadContext& ctx, std::string& err) {
                                      return FieldCodec<F>::Read(static_cast<T*>(c)->*member, j, ctx, err);
+                                   }};
+    return *this;
+  }
+  // A field read by its type's codec and then checked: `ok(value)` must hold, or the load fails
+  // with "expects <what>" (and the member keeps its value). For values that are in a number's
+  // range but absurd for the field (a mass of 3e38 turns the physics step to NaN).
+  template <class F, class C, class Ok>
+    requires std::is_base_of_v<C, T> && std::is_invocable_r_v<bool, Ok, const F&>
+  TypeBuilder& Field(const std::string& name, F C::*member, Ok ok, std::string what) {
+    info_.fields[name] = FieldInfo{name, [member, ok, what](Component* c, const DataValue& j, LoadContext& ctx,
+                                                            std::string& err) {
+                                     F value = static_cast<T*>(c)->*member;
+                                     if (!FieldCodec<F>::Read(value, j, ctx, err)) return false;
+                                     if (!ok(static_cast<const F&>(value))) {
+                                       err = "expects " + what;
+                                       return false;
+                                     }
+                                     static_cast<T*>(c)->*member = std::move(value);
+                                     return true;
                                    }};
     return *this;
   }
@@ -216,3 +247,8 @@ struct TypeRegistrar {
 
 #define SB_FIELD(member) t.Field(#member, &::std::remove_reference_t<decltype(t)>::Self::member)
 #define SB_METHOD(method) t.Method(#method, &::std::remove_reference_t<decltype(t)>::Self::method)
+// A field whose value must lie in [lo, hi] (numbers) once read; see TypeBuilder::Field.
+#define SB_FIELD_IN(member, lo, hi)                                                                      \
+  t.Field(#member, &::std::remove_reference_t<decltype(t)>::Self::member,                              \
+          [](const auto& v) { return ::engine::registry_detail::InRange(v, (lo), (hi)); },             \
+          "a value from " #lo " to " #hi)

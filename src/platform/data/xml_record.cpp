@@ -33,6 +33,36 @@ void AppendChildren(pugi::xml_node to, const XmlNode& from) {
   }
 }
 
+// How deep a record's elements may nest. Records are shallow (the save record is three levels);
+// a text nested deeper is refused before any tree is built, so neither the conversion below nor
+// the tree's destruction can run out of stack however deep a damaged or hostile text goes.
+constexpr int kMaxDepth = 32;
+
+// The depth of the deepest element under `root` (root itself is 1), walked without recursion;
+// stops counting once past `limit`.
+int DepthOf(const pugi::xml_node& root, int limit) {
+  int level = 2, deepest = 1;
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element && level > deepest) {
+      deepest = level;
+      if (deepest > limit) return deepest;
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      ++level;
+      continue;
+    }
+    while (!n.next_sibling()) {
+      n = n.parent();
+      --level;
+      if (n == root) return deepest;
+    }
+    n = n.next_sibling();
+  }
+  return deepest;
+}
+
 void Convert(const pugi::xml_node& from, XmlNode& to) {
   to.name = from.name();
   std::string text;
@@ -99,6 +129,10 @@ bool XmlRecord::Read(const std::string& text, XmlNode& root, std::string& error)
   }
   if (!element) {
     error = "no root element";
+    return false;
+  }
+  if (DepthOf(element, kMaxDepth) > kMaxDepth) {
+    error = "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }
   root = XmlNode();

@@ -160,6 +160,12 @@ bool InputScript::LoadFile(const std::string& path, std::string& error) {
     error = path + ": is a folder, not an input script";
     return false;
   }
+  // A pipe or a device (/dev/zero) would block the open or never end: only regular files are read.
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    error = path + ": not a regular file, not an input script";
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = path + ": cannot open input script";

@@ -13,6 +13,9 @@ class OnScreenControl : public Component {
 
   // True when an active, enabled OnScreenControl names the id.
   static bool AnyShowing(const std::string& id);
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -89,7 +89,7 @@ void MeshCollider::SetMesh(std::vector<Vector3> verts, std::vector<int> tris) {
 
 SB_REGISTER_COMPONENT(Collider, Component) {
   SB_FIELD(isTrigger);
-  SB_FIELD(center);
+  SB_FIELD_IN(center, -1e5, 1e5);
   SB_FIELD(material);
   // Shorthands for the two material values level data sets most.
   t.Field("friction", [](Collider& c, const DataValue& v, LoadContext& ctx, std::string& err) {
@@ -103,13 +103,13 @@ SB_REGISTER_COMPONENT(Collider, Component) {
   });
 }
 
-SB_REGISTER_COMPONENT(BoxCollider, Collider) { SB_FIELD(size); }
+SB_REGISTER_COMPONENT(BoxCollider, Collider) { SB_FIELD_IN(size, 0, 1e5); }
 
-SB_REGISTER_COMPONENT(SphereCollider, Collider) { SB_FIELD(radius); }
+SB_REGISTER_COMPONENT(SphereCollider, Collider) { SB_FIELD_IN(radius, 0, 1e4); }
 
 SB_REGISTER_COMPONENT(CapsuleCollider, Collider) {
-  SB_FIELD(radius);
-  SB_FIELD(height);
+  SB_FIELD_IN(radius, 0, 1e4);
+  SB_FIELD_IN(height, 0, 1e4);
   SB_FIELD(direction);
 }
 

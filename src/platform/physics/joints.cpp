@@ -128,10 +128,10 @@ SB_REGISTER_COMPONENT(HingeJoint, Joint) {
 
 SB_REGISTER_COMPONENT(CharacterJoint, Joint) {
   SB_FIELD(swingAxis);
-  SB_FIELD(lowTwistLimit);
-  SB_FIELD(highTwistLimit);
-  SB_FIELD(swing1Limit);
-  SB_FIELD(swing2Limit);
+  SB_FIELD_IN(lowTwistLimit, -180, 180);
+  SB_FIELD_IN(highTwistLimit, -180, 180);
+  SB_FIELD_IN(swing1Limit, 0, 180);
+  SB_FIELD_IN(swing2Limit, 0, 180);
 }
 
 SB_REGISTER_COMPONENT(SpringJoint, Joint) {

@@ -104,6 +104,8 @@ class PhysicsWorld {
   void RestoreSimulated();
   // The same for one body whose pose is about to be set.
   static void RestoreOne(BodyState& b);
+  // A body whose state turned non-finite: back to its last finite pose, at rest (one log line).
+  void PutBackFinite(BodyState& b);
   // A body's simulated pose, also while its transform shows a blend.
   static void SimulatedPose(const BodyState& b, Vector3& pos, Quaternion& rot);
 

@@ -208,15 +208,15 @@ void Rigidbody::Sleep() {
 }
 
 SB_REGISTER_COMPONENT(Rigidbody, Component) {
-  SB_FIELD(mass);
-  SB_FIELD(drag);
-  SB_FIELD(angularDrag);
+  SB_FIELD_IN(mass, 1e-6, 1e6);
+  SB_FIELD_IN(drag, 0, 1e4);
+  SB_FIELD_IN(angularDrag, 0, 1e4);
   SB_FIELD(useGravity);
   SB_FIELD(isKinematic);
   SB_FIELD(interpolation);
   SB_FIELD(collisionDetectionMode);
   SB_FIELD(freezeRotation);
-  SB_FIELD(maxAngularVelocity);
+  SB_FIELD_IN(maxAngularVelocity, 0, 1e5);
   SB_FIELD(constraints);
   SB_METHOD(WakeUp);
   SB_METHOD(Sleep);

@@ -2,9 +2,11 @@
 // velocity changes, Bullet's step, poses back to transforms, then joints and events; and the
 // interpolated bodies' blend between steps.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
@@ -76,6 +78,37 @@ void PhysicsWorld::SyncPoses() {
       SyncStatic(c);
       c.version = c.t->version();
     }
+  }
+}
+
+namespace {
+
+bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+bool Finite(const btRigidBody* body) {
+  const btTransform& frame = body->getWorldTransform();
+  const btQuaternion q = frame.getRotation();
+  return Finite(frame.getOrigin()) && Finite(body->getLinearVelocity()) && Finite(body->getAngularVelocity()) &&
+         std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+}  // namespace
+
+void PhysicsWorld::PutBackFinite(BodyState& b) {
+  btRigidBody* body = b.body.get();
+  const btTransform back = b.hasLastFinite ? b.lastFinite : ToBt(b.t->position() + b.t->rotation() * b.comOffset, b.t->rotation());
+  body->setWorldTransform(back);
+  if (body->getMotionState()) body->getMotionState()->setWorldTransform(back);
+  body->setInterpolationWorldTransform(back);
+  body->setLinearVelocity(btVector3(0, 0, 0));
+  body->setAngularVelocity(btVector3(0, 0, 0));
+  body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  body->clearForces();
+  if (!b.reportedNonFinite) {
+    b.reportedNonFinite = true;
+    Log::Warning("Physics: the body of \"" + b.t->gameObject()->name +
+                 "\" turned non-finite; it is put back at its last finite pose, at rest");
   }
 }
 
@@ -166,8 +199,16 @@ void PhysicsWorld::Step(float dt) {
       // Asleep: only put it back if a moving parent body dragged its transform along.
       write = b.t->version() != b.version;
     }
+    if (write && !Finite(body)) {
+      // Absurd forces or data can turn a body's state to NaN or infinity; it must never reach
+      // the transforms, nor spread to what touches it. Back to its last finite pose, at rest.
+      PutBackFinite(b);
+      write = false;
+    }
     if (write) {
       const btTransform& frame = body->getWorldTransform();
+      b.lastFinite = frame;
+      b.hasLastFinite = true;
       const Quaternion rot = FromBt(frame.getRotation());
       const Vector3 pos = FromBt(frame.getOrigin()) - rot * b.comOffset;
       b.t->SetPositionAndRotation(pos, rot);

@@ -33,6 +33,7 @@ std::string RendererStats::ToString() const {
 bool Renderer::RenderFrame(int width, int height) {
   Impl& s = *impl_;
   stats_ = RendererStats{};
+  if (backend_ == RenderBackend::Null) return false;
   Window& window = Window::Get();
   if (!window.isOpen()) return false;
   if (s.ready && s.generation != Window::contextGeneration()) s.Release();
@@ -115,6 +116,7 @@ void Renderer::Impl::OverlayPass(const FrameView& v) {
 }
 
 void Renderer::Present() {
+  if (backend_ == RenderBackend::Null) return;
   Impl& s = *impl_;
   Window& window = Window::Get();
   if (!window.isOpen() || !s.haveFrame) return;
@@ -134,6 +136,7 @@ void Renderer::WaitForGpu() const {
 }
 
 bool Renderer::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const {
+  if (backend_ == RenderBackend::Null) return false;
   const Impl& s = *impl_;
   if (!Window::Get().isOpen() || !s.haveFrame || s.generation != Window::contextGeneration()) return false;
   width = s.finalTarget.w;
@@ -152,6 +155,10 @@ bool Renderer::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& hei
 bool Renderer::SaveScreenshot(const std::string& file, std::string& error) const {
   std::vector<unsigned char> px;
   int w = 0, h = 0;
+  if (backend_ == RenderBackend::Null) {
+    error = "nothing is drawn in a run without a window";
+    return false;
+  }
   if (!ReadPixels(px, w, h)) {
     error = "no frame has been rendered";
     return false;

@@ -22,9 +22,16 @@ struct RendererStats {
   std::string ToString() const;
 };
 
+// What draws: OpenGL, or nothing at all (headless runs: no context, no GPU object, every call
+// answers as a renderer that has drawn nothing). Chosen once, when the program starts.
+enum class RenderBackend { Gl, Null };
+
 class Renderer {
  public:
   static Renderer& Get();
+
+  void SelectBackend(RenderBackend backend) { backend_ = backend; }
+  RenderBackend backend() const { return backend_; }
 
   // Renders one frame at width x height (0: the window's drawable size) from Camera::main().
   // Needs a current GL context (Window::Open). False (with a log line once) when there is none.
@@ -63,6 +70,7 @@ class Renderer {
 
  private:
   Renderer();
+  RenderBackend backend_ = RenderBackend::Gl;
   struct Impl;
   std::unique_ptr<Impl> impl_;
   RendererStats stats_;

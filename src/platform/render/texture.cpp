@@ -156,7 +156,13 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
 
 bool DecodeImageFile(const std::string& dataPath, int& width, int& height, std::vector<unsigned char>& rgba,
                      std::string& error) {
-  std::ifstream in(Assets::FullPath(dataPath), std::ios::binary);
+  // Confined to the data folder, and a regular file, like every other data file.
+  std::string full;
+  if (!Assets::Resolve(dataPath, full, error)) {
+    error = "cannot read image \"" + dataPath + "\": " + error;
+    return false;
+  }
+  std::ifstream in(full, std::ios::binary);
   if (!in) {
     error = "cannot read image \"" + dataPath + "\": cannot open file";
     return false;

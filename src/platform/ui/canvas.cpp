@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/transform.h"
 #include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/render/camera.h"
 
 namespace engine {
+
+void Canvas::OnEnable() { EnabledList<Canvas>::Add(this); }
+void Canvas::OnDisable() { EnabledList<Canvas>::Remove(this); }
 
 float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
   if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;

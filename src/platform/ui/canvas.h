@@ -44,6 +44,10 @@ class Canvas : public Component {
   UIRect rect() const;
 
   static float ScaleFor(Vector2 screen, Vector2 reference, float match);
+
+  // Enabled canvases join a list the UI walks every frame (no search of the world).
+  void OnEnable() override;
+  void OnDisable() override;
   // Window size in pixels, set by the UI system before layout and drawing (0: use the reference).
   static inline Vector2 screenSize{0.0f, 0.0f};
   static inline const Vector2 defaultReference{1920.0f, 1080.0f};

@@ -17,6 +17,11 @@ bool TextTable::Read(const std::string& dataPath, std::map<std::string, std::str
                      std::string& error) {
   std::string text;
   if (!Assets::ReadText(dataPath, text, error)) return false;
+  return Parse(text, dataPath, out, name, error);
+}
+
+bool TextTable::Parse(const std::string& text, const std::string& dataPath, std::map<std::string, std::string>& out,
+                      std::string& name, std::string& error) {
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = dataPath + ": not a JSON object";
@@ -29,7 +34,8 @@ bool TextTable::Read(const std::string& dataPath, std::map<std::string, std::str
   std::map<std::string, std::string> texts;
   for (auto& [from, to] : j["texts"].items()) {
     if (!to.is_string()) {
-      error = dataPath + ": texts." + from + ": expected a string";
+      // The key is quoted short: a table is outside data and its keys can be of any length.
+      error = dataPath + ": texts." + (from.size() > 60 ? from.substr(0, 60) + "..." : from) + ": expected a string";
       return false;
     }
     texts[from] = to.get<std::string>();

@@ -17,6 +17,9 @@ class TextTable {
   // Reads a table file; false with `error` (the path and the reason) on bad data.
   static bool Read(const std::string& dataPath, std::map<std::string, std::string>& out, std::string& name,
                    std::string& error);
+  // The same for a table's text; `dataPath` only labels the errors.
+  static bool Parse(const std::string& text, const std::string& dataPath, std::map<std::string, std::string>& out,
+                    std::string& name, std::string& error);
   // Puts a table in use (replacing the one before).
   static void Use(std::map<std::string, std::string> texts);
   // Back to the game's own texts.

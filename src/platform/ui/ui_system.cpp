@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -199,7 +200,7 @@ void BuildLists(State& s, int width, int height) {
 
 std::vector<Canvas*> UISystem::CanvasesInOrder() {
   std::vector<Canvas*> out;
-  for (Canvas* c : FindObjectsOfType<Canvas>())
+  for (Canvas* c : EnabledList<Canvas>::All())
     if (c->isActiveAndEnabled() && !c->worldSpace()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;
@@ -207,7 +208,7 @@ std::vector<Canvas*> UISystem::CanvasesInOrder() {
 
 std::vector<Canvas*> UISystem::WorldCanvases() {
   std::vector<Canvas*> out;
-  for (Canvas* c : FindObjectsOfType<Canvas>())
+  for (Canvas* c : EnabledList<Canvas>::All())
     if (c->isActiveAndEnabled() && c->worldSpace()) out.push_back(c);
   return out;
 }

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "audio_test_util.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
@@ -168,6 +170,33 @@ TEST_F(AudioClipTest, PackagedClipsLoadByPathWithoutExtensionOggFirst) {
     EXPECT_NEAR(ambient->length(), 0.5f, 0.01f) << "the .ogg is taken before the .wav";
   }
   EXPECT_EQ(warnings, 0);
+}
+
+TEST_F(AudioClipTest, ClipsOutsideTheDataFolderOrNotRegularFilesAreRefusedWithoutBeingOpened) {
+  // A real clip outside the data folder, reached by a link inside it; a named pipe (opening one
+  // for reading would wait for a writer forever); a directory.
+  audiotest::WriteTone(audiotest::TempDir() + "/outside.wav", 440.0, 0.2);
+  fs::remove(data + "/Resources/Music/intense.wav");
+  fs::create_symlink(audiotest::TempDir() + "/outside.wav", data + "/Resources/Music/intense.wav");
+  ASSERT_EQ(::mkfifo((data + "/Resources/Sounds/Pipe.ogg").c_str(), 0600), 0);
+  fs::create_directories(data + "/Resources/Sounds/Folder.wav");
+  const struct {
+    const char* clip;
+    const char* reason;
+  } cases[] = {{"Music/intense", "outside the data folder"},
+               {"Sounds/Pipe", "not a regular file"},
+               {"Sounds/Folder.wav", "not a regular file"}};
+  for (const auto& c : cases) {
+    std::string err;
+    auto clip = AudioClip::Load(c.clip, err);
+    ASSERT_TRUE(clip) << c.clip;
+    EXPECT_TRUE(clip->loadFailed()) << c.clip;
+    EXPECT_TRUE(clip->empty()) << c.clip;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << c.clip << ": " << err;
+  }
+  fs::remove(data + "/Resources/Sounds/Pipe.ogg");
+  fs::remove(data + "/Resources/Music/intense.wav");
+  fs::remove(data + "/Resources/Sounds/Folder.wav");
 }
 
 TEST_F(AudioClipTest, AMissingClipLogsOnceAndPlaysSilence) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -156,7 +157,10 @@ TEST_F(PrefsTest, TextEntryPointReadsWhatTheFileWouldHold) {
   EXPECT_EQ(Prefs::GetInt("a"), 1);
   EXPECT_EQ(Prefs::GetString("b"), "x");
   EXPECT_FALSE(Prefs::IsDirty());
-  for (const char* bad : {R"({"a": 1})", "[]", "{", ""}) {
+  EXPECT_TRUE(Prefs::LoadFromText(R"({"a": 1, "b": "y"})")) << "a value of another type drops its key alone";
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  EXPECT_EQ(Prefs::GetString("b"), "y");
+  for (const char* bad : {"[]", "{", ""}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(Prefs::LoadFromText(bad));
     EXPECT_FALSE(Prefs::HasKey("a"));
@@ -181,7 +185,7 @@ TEST_F(PrefsTest, SwitchingFolderWritesPendingChangesToTheOldOne) {
 }
 
 TEST_F(PrefsTest, DamagedFileIsKeptAsideAndAFreshStoreStarted) {
-  const std::string damaged[] = {"{\"save\": \"<PlayerSa", "[\"a\", \"b\"]", "{\"level\": 3}", "", "\"text\""};
+  const std::string damaged[] = {"{\"save\": \"<PlayerSa", "[\"a\", \"b\"]", "", "\"text\""};
   for (const std::string& text : damaged) {
     SCOPED_TRACE("file: " + text);
     for (auto& p : Damaged()) fs::remove(p);
@@ -202,6 +206,40 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideAndAFreshStoreStarted) {
     EXPECT_EQ(nlohmann::json::parse(ReadFile(File()))["fresh"], "yes");
     EXPECT_EQ(Damaged().size(), 1u);
   }
+}
+
+TEST_F(PrefsTest, AValueThatIsNotATextDropsThatKeyAloneAndKeepsTheRest) {
+  WriteFile(File(), R"({"save": "<PlayerSave/>", "bindings": 5, "touch": {"size": 1}, "lang": "English"})");
+  Prefs::Load();
+  EXPECT_EQ(Prefs::GetString("save"), "<PlayerSave/>");
+  EXPECT_EQ(Prefs::GetString("lang"), "English");
+  EXPECT_FALSE(Prefs::HasKey("bindings"));
+  EXPECT_FALSE(Prefs::HasKey("touch"));
+  EXPECT_EQ(problems.size(), 2u) << "one line for each dropped key";
+  EXPECT_TRUE(Damaged().empty());
+}
+
+TEST_F(PrefsTest, AStoreThatIsNotARegularFileStartsFreshInMemoryAndIsNeverWrittenOver) {
+  // A named pipe would block a reading open until a writer came; a folder cannot be read.
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    fs::remove_all(File());
+    if (pipe)
+      ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    else
+      fs::create_directories(File());
+    problems.clear();
+    Prefs::Load();
+    EXPECT_FALSE(Prefs::HasKey("save"));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("not a regular file"), std::string::npos) << problems[0];
+    Prefs::SetString("fresh", "yes");
+    Prefs::Flush();
+    EXPECT_EQ(Prefs::GetString("fresh"), "yes") << "kept in memory for the run";
+    const fs::file_status st = fs::symlink_status(File());
+    EXPECT_EQ(st.type(), pipe ? fs::file_type::fifo : fs::file_type::directory) << "never replaced";
+  }
+  fs::remove_all(File());
 }
 
 TEST_F(PrefsTest, TwoDamagedFilesInOneSecondAreBothKept) {

@@ -367,6 +367,13 @@ TEST_F(DataTest, NumbersThatDoNotFitTheirFieldAreRefusedBeforeAnyCast) {
       {R"({"type": "DataWiring", "scale": "big"})", "scale: expected a number"},
       {R"({"type": "BoxCollider", "size": [1, 1e300, 1]})", "size: element 1: number out of range"},
       {R"({"type": "Camera", "fieldOfView": -1e39})", "fieldOfView: number out of range"},
+      // In a float's range but absurd for the physics (each once turned an enemy's pelvis to NaN).
+      {R"({"type": "Rigidbody", "mass": 3e38})", "mass: expects a value from 1e-6 to 1e6"},
+      {R"({"type": "Rigidbody", "mass": 0})", "mass: expects a value from"},
+      {R"({"type": "SphereCollider", "radius": 3e38})", "radius: expects a value from 0 to 1e4"},
+      {R"({"type": "CapsuleCollider", "height": -2})", "height: expects"},
+      {R"({"type": "BoxCollider", "size": [1, 3e38, 1]})", "size: expects a value from 0 to 1e5"},
+      {R"({"type": "CharacterJoint", "swing2Limit": {"limit": 3e38}})", "swing2Limit: expects a value from 0 to 180"},
   };
   for (const auto& c : cases) {
     std::string err;

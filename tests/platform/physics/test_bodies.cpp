@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "physics_fixture.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 
 namespace physics_test {
@@ -270,6 +271,45 @@ TEST_F(PhysicsTest, ShutdownLeavesTheBulletWorldEmpty) {
   EXPECT_EQ(w.objectCount(), 0);
   EXPECT_EQ(w.constraintCount(), 0);
   EXPECT_EQ(w.pairCount(), 0u);
+}
+
+
+// A force far beyond anything a level makes turns a body's state to infinity and then NaN; that
+// body (and one it was touching within that step) goes back to its last finite pose at rest with
+// one log line each, and NaN reaches no transform and no other body.
+TEST_F(PhysicsTest, ABodyWhoseStateTurnsNonFiniteIsPutBackAndNothingElseIsTouched) {
+  std::vector<std::string> warnings;
+  const int token = Log::AddListener([&](Log::Level level, const std::string& line) {
+    if (level != Log::Level::Info) warnings.push_back(line);
+  });
+  Floor();
+  Rigidbody* wild = BodySphere("Wild", Vector3(0, 2, 0), 0.5f);
+  Rigidbody* touching = BodyBox("Touching", Vector3(0.9f, 2, 0));
+  Rigidbody* apart = BodyBox("Apart", Vector3(10, 0.5f, 0));
+  Step(3);
+  const Vector3 before = wild->transform()->position();
+  for (int i = 0; i < 20; ++i) {
+    wild->AddForce(Vector3(3e38f, 3e38f, 0), ForceMode::Force);
+    wild->AddTorque(Vector3(0, 3e38f, 3e38f), ForceMode::Force);
+    Step();
+  }
+  Step(10);
+  Log::RemoveListener(token);
+  for (Rigidbody* rb : {wild, touching, apart}) {
+    const Vector3 p = rb->transform()->position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << rb->gameObject()->name;
+    const Vector3 v = rb->velocity();
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << rb->gameObject()->name;
+  }
+  EXPECT_LT(glm::length(wild->transform()->position() - before), 1e6f);
+  EXPECT_NEAR(apart->transform()->position().x, 10.0f, 1e-3f);
+  int wildLines = 0;
+  for (const std::string& w : warnings) {
+    wildLines += w.find("\"Wild\" turned non-finite") != std::string::npos;
+    EXPECT_EQ(w.find("\"Apart\""), std::string::npos) << w;
+  }
+  EXPECT_EQ(wildLines, 1) << "one line for the body, however many steps it keeps trying";
+  EXPECT_LE(warnings.size(), 2u);
 }
 
 }  // namespace physics_test

@@ -87,3 +87,31 @@ TEST_F(RenderContexts, WithoutFloatTargetsTheSceneIsDrawnInEightBitColour) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace {
+
+// The null back end draws nothing even with a context at hand: no frame, no picture to read or
+// save, and no draw call counted; the GL one then draws again.
+using NullRenderTest = engine::testing::RenderTest;
+
+TEST_F(NullRenderTest, TheNullBackEndDrawsNothingAndTheGlOneDrawsAgain) {
+  using namespace engine;
+  AddCamera(Vector3(0, 0, -5));
+  AddLight(Vector3(50, -30, 0));
+  Renderer& r = Renderer::Get();
+  r.SelectBackend(RenderBackend::Null);
+  EXPECT_FALSE(r.RenderFrame(kW, kH));
+  EXPECT_EQ(r.stats().drawCalls, 0);
+  std::vector<unsigned char> px;
+  int w = 0, h = 0;
+  EXPECT_FALSE(r.ReadPixels(px, w, h));
+  std::string error;
+  EXPECT_FALSE(r.SaveScreenshot(::testing::TempDir() + "/null.png", error));
+  EXPECT_NE(error.find("without a window"), std::string::npos) << error;
+  r.SelectBackend(RenderBackend::Gl);
+  EXPECT_TRUE(r.RenderFrame(kW, kH));
+  EXPECT_TRUE(r.ReadPixels(px, w, h));
+  EXPECT_EQ(w, kW);
+}
+
+}  // namespace

@@ -87,6 +87,10 @@ struct BodyState {
   std::vector<ColliderState*> triggers;   // trigger volumes riding on the body
   std::vector<JointState*> joints;        // joints attached to either side
   bool dirty = true;                      // shape or mass must be rebuilt
+  // The last pose a step left finite, where a body whose state turns non-finite is put back.
+  btTransform lastFinite = btTransform::getIdentity();
+  bool hasLastFinite = false;
+  bool reportedNonFinite = false;
   bool inWorld = false;
   // Offset of the body frame (the centre of mass) from the object's origin, in the object's
   // rotation frame and world units.
