@@ -71,7 +71,12 @@ uint16_t HeightBits(float h) {
 }
 float HeightOf(uint16_t bits) { return static_cast<float>(bits) / 1000.0f; }
 
-bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Finite and within a thousand kilometres: no run goes further, and the blend between two
+// samples cannot overflow.
+bool InWorld(const engine::Vector3& v) {
+  constexpr float kFar = GhostRecording::kMaxCoordinate;
+  return std::fabs(v.x) <= kFar && std::fabs(v.y) <= kFar && std::fabs(v.z) <= kFar;  // false for NaN
+}
 
 }  // namespace
 
@@ -199,8 +204,8 @@ bool DecodeGhost(const std::string& bytes, GhostRecording& out, std::string& why
     g.pitch = PitchOf(pitch);
     g.height = HeightOf(s.U16());
     g.flags = s.U8();
-    if (!Finite(g.position)) {
-      why = "a position that is not a number";
+    if (!InWorld(g.position)) {
+      why = "a position outside the world";
       return false;
     }
     if (pitch < -9000 || pitch > 9000) {

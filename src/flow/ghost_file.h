@@ -34,6 +34,8 @@ struct GhostRecording {
   static constexpr size_t kMaxLevelName = 64;
   // One hour of fixed steps: a longer run is not kept (a file stays under 3.5 MB).
   static constexpr uint32_t kMaxSamples = 50u * 60u * 60u;
+  // Metres from the origin along any axis that a stored position may lie.
+  static constexpr float kMaxCoordinate = 1.0e6f;
 
   std::string level;     // the scene's name ("Level3")
   float step = 0.02f;    // seconds between samples (the fixed step)
@@ -53,7 +55,8 @@ std::string EncodeGhost(const GhostRecording& recording);
 // Reads stored bytes. False with a short reason (for a log line) when the bytes are not a whole,
 // readable ghost of this version: too short, another kind of file, another version, a length
 // that does not match, a checksum that does not match, or values no run produces (no samples,
-// a step or time that is not a positive number, a position that is not finite, a pitch past
+// a step or time that is not a positive number, a position that is not finite or lies more than
+// kMaxCoordinate out, a pitch past
 // straight up or down).
 bool DecodeGhost(const std::string& bytes, GhostRecording& out, std::string& why);
 

@@ -135,7 +135,16 @@ TEST(GhostFile, FilesThatAreNoWholeGhostOfThisVersionAreRefusedWithTheirReason) 
          Reseal(b);
          return b;
        },
-       "not a number"},
+       "outside the world"},
+      {"a position far past any level (the blend to its neighbour would overflow)",
+       [&] {
+         std::string b = good;
+         PutF32(b, header + 19 * 3 + 4, -3e38f);
+         PutF32(b, header + 19 * 4 + 4, 3e38f);
+         Reseal(b);
+         return b;
+       },
+       "outside the world"},
       {"a pitch past straight down",
        [&] {
          std::string b = good;
