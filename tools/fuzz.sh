@@ -3,8 +3,7 @@
 #   tools/fuzz.sh list        the targets;   tools/fuzz.sh all-build   builds every target
 #   TARGET: a name from tests/fuzz/fuzz_<name>.cpp (scene, input_script, prefs, obj_mesh, image,
 #           audio_clip, file_address, material, post_process, input_map, animator, layers, quality,
-#           save_record, console_line, language),
-#           or "list" to print them.
+#           save_record, console_line, language, ghost), or "list" to print them.
 # Builds build-fuzz/ with clang (-DSB_FUZZ=ON: libFuzzer, AddressSanitizer, UBSan). New inputs go to
 # build-fuzz/corpus/TARGET (seeded from tests/fuzz/corpus/TARGET, which is left as committed);
 # crashing inputs to build-fuzz/artifacts/TARGET/. The log is build-fuzz/logs/TARGET.log and its

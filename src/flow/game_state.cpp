@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "flow/audio_link.h"
+#include "flow/ghost.h"
 #include "flow/music_link.h"
 #include "flow/player_link.h"
 #include "flow/save_manager.h"
@@ -211,6 +212,15 @@ void GameState::SetTouchOpacity(float a) {
   StoreTouch();
 }
 
+bool GameState::GhostsOn() { return engine::Prefs::GetString(kGhostKey, "on") != "off"; }
+
+void GameState::SetGhost(bool on) {
+  ghost = on;
+  engine::Prefs::SetString(kGhostKey, on ? "on" : "off");
+  engine::Prefs::Save();
+  if (Ghost* g = Ghost::Instance.get()) g->SetShown(on);
+}
+
 void GameState::StoreTouch() {
   std::ostringstream text;
   text << "{\"size\": " << touchSize << ", \"opacity\": " << touchOpacity << "}";
@@ -219,6 +229,7 @@ void GameState::StoreTouch() {
 }
 
 void GameState::LoadOptions() {
+  ghost = GhostsOn();
   // With no choice stored yet, the system's language picks: the game's own texts for a Chinese
   // reader, English for everyone else. Nothing is stored until the player chooses.
   const std::string firstStart = engine::Application::IsChinese(engine::Application::SystemLanguage()) ? "game" : "english";
@@ -249,6 +260,7 @@ SB_REGISTER_COMPONENT(GameState, engine::Component) {
   SB_METHOD(SetShake);
   SB_METHOD(SetBlur);
   SB_METHOD(SetSlowmo);
+  SB_METHOD(SetGhost);
   SB_METHOD(SetMuted);
   SB_METHOD(SetSensitivity);
   SB_METHOD(SetFov);

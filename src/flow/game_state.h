@@ -72,6 +72,11 @@ class GameState : public engine::Component {
   void SetLanguage(const std::string& name);
   void SetTouchSize(float s);
   void SetTouchOpacity(float a);
+  // The best run's ghost shown in the levels (Ghost), "ghost": "on" / "off"; on unless stored off.
+  static constexpr const char* kGhostKey = "ghost";
+  bool ghost = true;
+  void SetGhost(bool on);
+  static bool GhostsOn();
   // The languages offered, in order, and the name shown for one.
   static const std::vector<std::string>& Languages();
   static std::string LanguageName(const std::string& language);

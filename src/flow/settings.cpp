@@ -187,6 +187,11 @@ void Settings::ToggleSlowmo() {
   UpdateAllButtons();
 }
 
+void Settings::ToggleGhost() {
+  if (GameState* gs = GameState::Instance.get()) gs->SetGhost(!gs->ghost);
+  UpdateAllButtons();
+}
+
 void Settings::ToggleMute() {
   muted = !muted;
   if (SaveManager* save = SaveManager::Instance.get()) {
@@ -245,6 +250,7 @@ void Settings::UpdateAllButtons() {
   Mark(slowmoBtn.get(), slowmo);
   Mark(muteBtn.get(), muted);
   Mark(unlockAllBtn.get(), LevelSelect::UnlockAll());
+  Mark(ghostBtn.get(), GameState::Instance ? GameState::Instance->ghost : GameState::GhostsOn());
   if (engine::Text* t = languageText.get())
     t->SetText(GameState::LanguageName(GameState::Instance ? GameState::Instance->language : "game"));
 }
@@ -333,6 +339,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_FIELD(graphicsBtn);
   SB_FIELD(blurBtn);
   SB_FIELD(slowmoBtn);
+  SB_FIELD(ghostBtn);
   SB_FIELD(muteBtn);
   SB_FIELD(unlockAllBtn);
   SB_FIELD(sliderTouchSize);
@@ -349,6 +356,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_METHOD(ToggleGraphics);
   SB_METHOD(ToggleBlur);
   SB_METHOD(ToggleSlowmo);
+  SB_METHOD(ToggleGhost);
   SB_METHOD(ToggleMute);
   SB_METHOD(ToggleUnlockAll);
   SB_METHOD(ToggleLanguage);

@@ -32,6 +32,7 @@ class Settings : public engine::Component {
   engine::Ref<engine::Text> sensText, fovText;
   engine::Ref<engine::Image> shakeBtn, graphicsBtn, blurBtn, slowmoBtn, muteBtn;  // on-marks
   engine::Ref<engine::Image> unlockAllBtn;  // on-mark of "unlock all levels" (its own preferences key)
+  engine::Ref<engine::Image> ghostBtn;  // on-mark of the ghost switch (GameState::SetGhost, its own key)
   engine::Ref<engine::Slider> sliderTouchSize, sliderTouchOpacity;
   engine::Ref<engine::Text> languageText;  // the language in use
   std::vector<engine::Ref<engine::GameObject>> pages;  // "Game", "Controls", "Touch"
@@ -56,6 +57,7 @@ class Settings : public engine::Component {
   void ToggleGraphics();
   void ToggleBlur();
   void ToggleSlowmo();
+  void ToggleGhost();
   void ToggleMute();
   void ToggleUnlockAll();
   void ToggleLanguage();

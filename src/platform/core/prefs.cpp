@@ -20,6 +20,7 @@
 #include "platform/core/float_text.h"
 #include "platform/core/log.h"
 #include "platform/core/storage_sync.h"
+#include "platform/core/stored_file.h"
 
 namespace engine {
 namespace {
@@ -75,57 +76,6 @@ bool MoveAside(const fs::path& file) {
   }
   Log::Warning("Prefs: " + file.string() + " was damaged; kept as " + target + ", starting fresh preferences");
   SyncStoredFiles();
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Writes text to path atomically: a temporary file, synced, renamed over the old one.
-bool WriteAtomically(const fs::path& path, const std::string& text, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) {
-    error = "cannot create " + path.parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  fs::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot open " + tmp.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  if (!ok) error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = "cannot close " + tmp.string() + ": " + std::strerror(errno);
-  }
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = "cannot replace " + path.string() + ": " + std::strerror(errno);
-  }
-  if (!ok) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  // Make the rename itself durable.
-  int dirFd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
   return true;
 }
 
@@ -323,7 +273,7 @@ void Prefs::Flush() {
   // Text that is not UTF-8 cannot go into JSON; such bytes are written as U+FFFD.
   std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::string error;
-  if (WriteAtomically(FilePath(), text, error)) {
+  if (WriteFileAtomically(FilePath(), text, error)) {
     s.dirty = false;
     s.lastWriteFailed = false;
     SyncStoredFiles();
