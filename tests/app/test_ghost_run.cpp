@@ -32,7 +32,7 @@ TEST(GhostRun, AFinishedRunIsKeptInTheSaveFolderAndRunsBesideTheNextStart) {
     args.insert(args.end(), more.begin(), more.end());
     return testsupport::RunGame(args);
   };
-  const GameRun finished = run({"--frames", "720", "--input", std::string(SB_SOURCE_DIR) + "/tests/scripts/level0_finish.txt",
+  const GameRun finished = run({"--frames", "900", "--input", std::string(SB_SOURCE_DIR) + "/tests/scripts/level0_finish.txt",
                                 "--print", "Level Flow/Canvas/Win Screen"});
   ASSERT_EQ(finished.exitCode, 0) << finished.out;
   const nlohmann::json* win = Printed(finished, "Level Flow/Canvas/Win Screen");

@@ -34,14 +34,15 @@ class GhostTest : public FlowTest {
   static engine::Rigidbody* Body() { return PlayerMovement::Instance->rb; }
   static engine::Transform* BodyTransform() { return PlayerMovement::Instance->transform(); }
   static engine::Vector3 GhostPosition() { return Ghost::Instance->transform()->position(); }
-  // Puts the body on the ledge in front of Level0's gold gate after `wait` frames and runs into it.
+  // Puts the body beside Level0's gold gate (it stands across the last stretch, facing -X, at
+  // x = 62, z = 222) after `wait` frames and strafes into it (the view faces +Z).
   static void FinishAfter(int wait) {
     Frames(wait);
-    BodyTransform()->SetPosition({0, 4.05f, 149});
+    BodyTransform()->SetPosition({57, 1.6f, 222});
     Body()->SetVelocity(engine::Vector3(0.0f));
-    engine::Input::Source("test").SetAxis("Vertical", 1.0f);
+    engine::Input::Source("test").SetAxis("Horizontal", 1.0f);
     for (int i = 0; i < 120 && GameManager::Instance->playing; ++i) Frames(1);
-    engine::Input::Source("test").SetAxis("Vertical", 0.0f);
+    engine::Input::Source("test").SetAxis("Horizontal", 0.0f);
     Frames(1);
     ASSERT_FALSE(GameManager::Instance->playing) << "the finish was not reached";
   }
