@@ -50,26 +50,28 @@ class Level10Test : public PlayerWorld {
   }
 };
 
-TEST_F(Level10Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
+TEST_F(Level10Test, TheRunHasItsTrapsAnOpenPitAndAGateAroundTheCorner) {
   EXPECT_NEAR(pos().x, -2.0f, 0.01f);
   for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
-  // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
+  // The fall blocks bridge the pit along the run line (x = -2); nothing solid lies below them.
   for (int i = 1; i <= 5; ++i) {
     const float z = 118.5f + 8.5f * static_cast<float>(i - 1);
     GameObject* block = Find("Fall Block " + std::to_string(i));
     ASSERT_NE(block, nullptr);
     EXPECT_NE(block->GetComponent<FallBlock>(), nullptr);
     EXPECT_EQ(Below(-2, z), block) << "block " << i;
-    EXPECT_EQ(Below(-2, z, -2.0f), Find("Greybox/Pit Floor")) << "below block " << i;
+    EXPECT_EQ(Below(-2, z, -2.0f), nullptr) << "below block " << i;
   }
   // The plank bars the doorway beside the crawl hole.
   GameObject* plank = Find("Plank");
   ASSERT_NE(plank, nullptr);
   EXPECT_NE(plank->GetComponent<Plank>(), nullptr);
   EXPECT_EQ(plank->transform()->childCount(), 8);
-  ASSERT_NE(Find("Finish"), nullptr);
-  EXPECT_NE(Find("Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
-  EXPECT_EQ(Below(0, 184), Find("Greybox/Floor End"));
+  ASSERT_NE(Find("Goal/Finish"), nullptr);
+  EXPECT_NE(Find("Goal/Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
+  // The gate stands in the bay east of the end floor, off the run line: the way turns right.
+  EXPECT_GT(Find("Goal")->transform()->position().x, 30.0f);
+  EXPECT_EQ(Below(30, 185), Find("Greybox/Bay Floor"));
   EXPECT_EQ(CountRoots("Cloud"), 100);
   EXPECT_NE(MusicController::Instance.get(), nullptr) << "the services brought the music";
   EXPECT_NE(Find("ControlMusic"), nullptr);
@@ -109,9 +111,18 @@ TEST_F(Level10Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   EXPECT_FALSE(trap->ready());
 }
 
+// A fall into the pit, beside the blocks, ends in the kill volume under it.
+TEST_F(Level10Test, AFallIntoThePitEndsTheRun) {
+  body()->transform()->SetPosition({3.5f, kHalfHeight + 0.05f, 135.0f});
+  rb()->SetVelocity(Vector3(0.0f));
+  for (int i = 0; i < 200 && !GameManager::Instance->playerDead; ++i) Frames(1);
+  EXPECT_TRUE(GameManager::Instance->playerDead);
+  EXPECT_LT(pos().y, -8.0f) << "its feet at the kill volume's top, 10 m down";
+}
+
 TEST_F(Level10Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   auto runAtThePlank = [&] {
-    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 156.0f});
+    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 158.0f});
     rb()->SetVelocity(Vector3(0.0f));
     Settle();
     Axis("Vertical", 1.0f);
@@ -156,15 +167,13 @@ testsupport::GameRun RunLevel10(const std::string& script, int frames) {
                                "--print", "Level Flow/Canvas/Death Screen"});
 }
 
-TEST(Level10Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
-  testsupport::GameRun run = RunLevel10("level10_trap_run.txt", 600);
+TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
+  testsupport::GameRun run = RunLevel10("level10_finish.txt", 720);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
-  EXPECT_GT(player[2].get<float>(), 178.0f) << "in the end zone (z 178 to 190)";
-  EXPECT_LT(player[2].get<float>(), 190.0f);
-  EXPECT_NEAR(player[1].get<float>(), 1.5f, 0.1f) << "standing on the far floor, not in the pit";
-  EXPECT_NEAR(player[0].get<float>(), -2.0f, 0.5f);
+  EXPECT_NEAR(player[0].get<float>(), 40.0f, 1.5f) << "at the gate in the east bay";
+  EXPECT_NEAR(player[1].get<float>(), 1.5f, 0.1f) << "standing on the bay's floor";
   EXPECT_LT(run.printed[1]["position"][1].get<float>(), -5.0f)
       << "the block the third jump came down on dropped behind the runner";
   EXPECT_NEAR(run.printed[2]["position"][1].get<float>(), -1.0f, 1e-3f) << "the spikes are back down";
