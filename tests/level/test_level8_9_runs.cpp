@@ -54,38 +54,45 @@ TEST(Level8Run, StandingInAWindowIsFatal) {
   EXPECT_NEAR(run.printed[1]["position"][2].get<float>(), 32.0f, 1.5f) << "in front of the first window";
 }
 
-TEST(Level9Run, TheGuardsChasingIntoTheTrenchOpenTheDoorToTheFinish) {
-  testsupport::GameRun run =
-      RunLevel("Level9", "level9_finish.txt", 900, {kWin, kWinTime, kDeath, "Door", "Guards Beaten", "Guard West/Pelvis", "Guard East/Pelvis"});
+// Every arrow that met the blocking player came from in front ("a: " is the angle logged).
+int BlockedArrows(const std::string& out) {
+  int blocked = 0;
+  for (size_t at = out.find("a: "); at != std::string::npos; at = out.find("a: ", at + 3)) {
+    EXPECT_GT(std::stof(out.substr(at + 3)), 100.0f);
+    ++blocked;
+  }
+  return blocked;
+}
+
+TEST(Level9Run, BlockingOnThePadOpensTheArchersDoorToTheFinish) {
+  testsupport::GameRun run = RunLevel("Level9", "level9_finish.txt", 840, {kWin, kWinTime, kDeath, "Door"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  ASSERT_EQ(run.printed.size(), 7u) << run.out;
+  ASSERT_EQ(run.printed.size(), 4u) << run.out;
   EXPECT_TRUE(Active(run.printed[0])) << "the win screen is up\n" << run.out;
   EXPECT_FALSE(run.printed[1].value("text", "").empty());
   EXPECT_FALSE(Active(run.printed[2]));
   EXPECT_LT(Y(run.printed[3]), -1.5f) << "the door sank into the floor";
-  EXPECT_FALSE(Exists(run.printed[4])) << "the guards' script fired and went";
-  for (int i : {5, 6}) EXPECT_LT(Y(run.printed[i]), -10.0f) << "the guards fell into the trench";
+  EXPECT_GE(BlockedArrows(run.out), 1) << "arrows came while the pad counted";
 }
 
-TEST(Level9Run, StandingStillIsFatalButBlockingFacingTheArchersIsNot) {
+// The archers are 103 m from the spawn and shoot within 40 m: a player who stands there to read
+// is safe. On the pad they shoot; standing there is fatal unless blocking toward them.
+TEST(Level9Run, TheSpawnIsSafeAndOnThePadOnlyTheBlockSaves) {
   struct Case {
     const char* script;
     bool dies;
-  } cases[] = {{"level9_stand_still.txt", true}, {"level9_block.txt", false}};
+    bool onPad;
+  } cases[] = {{"level9_stand_still.txt", false, false}, {"level9_pad_no_block.txt", true, true},
+               {"level9_block.txt", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    testsupport::GameRun run = RunLevel("Level9", c.script, 720, {kDeath});
+    testsupport::GameRun run = RunLevel("Level9", c.script, 780, {kDeath, "Door"});
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    ASSERT_EQ(run.printed.size(), 1u) << run.out;
+    ASSERT_EQ(run.printed.size(), 2u) << run.out;
     EXPECT_EQ(Active(run.printed[0]), c.dies) << run.out;
-    if (!c.dies) {
-      // Every arrow that met the blocking player came from in front ("a: " is the angle logged).
-      int blocked = 0;
-      for (size_t at = run.out.find("a: "); at != std::string::npos; at = run.out.find("a: ", at + 3)) {
-        EXPECT_GT(std::stof(run.out.substr(at + 3)), 100.0f);
-        ++blocked;
-      }
-      EXPECT_GE(blocked, 3) << "arrows did come";
+    if (!c.dies && c.onPad) {
+      EXPECT_GE(BlockedArrows(run.out), 2) << "arrows did come";
+      EXPECT_LT(Y(run.printed[1]), -1.5f) << "and the held block opened the door";
     }
   }
 }
