@@ -181,6 +181,12 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
   EXPECT_NE(run.printed[3].value("text", ""), "") << "with the run's time";
   EXPECT_FALSE(run.printed[4].value("active", true)) << "the jumps cleared the spikes";
 
+  // The faster line turns for the bay while still sliding under the crawl hole.
+  testsupport::GameRun cut = RunLevel10("level10_corner_cut.txt", 720);
+  ASSERT_EQ(cut.printed.size(), 5u) << cut.out;
+  ASSERT_TRUE(cut.printed[3].value("active", false)) << cut.out;
+  EXPECT_LT(cut.printed[3].value("text", ""), run.printed[3].value("text", "")) << "same format: text order is time order";
+
   // The same run without the crouch: the crawl hole's lintel stops the body.
   testsupport::GameRun standing = RunLevel10("level10_run_standing.txt", 600);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;

@@ -85,6 +85,12 @@ TEST(Level9Run, BlockingOnThePadOpensTheArchersDoorToTheFinish) {
   EXPECT_FALSE(Active(run.printed[2]));
   EXPECT_LT(Y(run.printed[3]), -1.5f) << "the door sank into the floor";
   EXPECT_GE(BlockedArrows(run.out), 1) << "arrows came while the pad counted";
+
+  // The faster line vaults the low step of the cross wall and blocks on the run.
+  testsupport::GameRun fast = RunLevel("Level9", "level9_vault_line.txt", 840, {kWin, kWinTime});
+  ASSERT_EQ(fast.printed.size(), 2u) << fast.out;
+  ASSERT_TRUE(Active(fast.printed[0])) << fast.out;
+  EXPECT_LT(fast.printed[1].value("text", ""), run.printed[1].value("text", "")) << "the same format, so text order is time order";
 }
 
 // The archers are 103 m from the spawn and shoot within 40 m: a player who stands there to read
