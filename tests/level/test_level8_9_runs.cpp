@@ -42,16 +42,22 @@ TEST(Level8Run, ShootingEachGunmanFromBeyondItsSightFinishesTheLevel) {
   EXPECT_FALSE(Active(run.printed[2])) << "no bullet found the player";
   EXPECT_FALSE(Exists(run.printed[3])) << "the lane's gunman was shot";
   EXPECT_FALSE(Exists(run.printed[4])) << "and the corner's";
+
+  // The faster line shoots on the run and sidesteps.
+  testsupport::GameRun fast = RunLevel("Level8", "level8_faster_line.txt", 1440, {kWin, kWinTime});
+  ASSERT_EQ(fast.printed.size(), 2u) << fast.out;
+  ASSERT_TRUE(Active(fast.printed[0])) << fast.out;
+  EXPECT_LT(fast.printed[1].value("text", ""), run.printed[1].value("text", "")) << "same format: text order is time order";
 }
 
 // The gunmen are a threat to a runner, not to a reader: standing at the spawn is safe, a run
 // straight down the lane at the first gunman dies (head-on, its bullets meet the runner; but
-// not before 3 s), and so does stopping in the second lane with its gunman standing.
-TEST(Level8Run, TheSpawnIsSafeButRunningAtAGunmanOrStoppingInItsSightIsNot) {
+// not before 3 s), and so does a run down the second lane at its gunman.
+TEST(Level8Run, TheSpawnIsSafeButRunningAtAGunmanIsNot) {
   struct Case {
     const char* script;
     bool dies;
-  } cases[] = {{"level8_stand_at_spawn.txt", false}, {"level8_run_at_gunman.txt", true}, {"level8_stop_in_lane.txt", true}};
+  } cases[] = {{"level8_stand_at_spawn.txt", false}, {"level8_run_at_gunman.txt", true}, {"level8_run_at_corner_gunman.txt", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     testsupport::GameRun run = RunLevel("Level8", c.script, 1200, {kDeath, "Level Flow/Canvas/Timer"});
