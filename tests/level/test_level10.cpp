@@ -213,5 +213,23 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
   EXPECT_FALSE(oneJump.printed[3].value("active", true));
 }
 
+// A slide that runs out under the crawl hole's lintel, then forward with crouch still held: the body
+// crawls out (it used to stay there for as long as the keys were held), at three frame rates.
+TEST(Level10Run, ASlideSpentInTheCrawlHoleCrawlsOutWithCrouchHeld) {
+  for (const char* dt : {"0.0333333", "0.0166667", "0.00416667"}) {
+    SCOPED_TRACE(dt);
+    const int frames = static_cast<int>(13.0 / std::stod(dt));
+    testsupport::GameRun run = testsupport::RunGame(
+        {"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level10_crawl_" + dt, "--scene", "Level10",
+         "--seed", "1", "--dt", dt, "--frames", std::to_string(frames), "--input",
+         std::string(SB_SOURCE_DIR) + "/tests/scripts/level10_crawl_hole_crouch_held.txt", "--print", "Player"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    ASSERT_EQ(run.printed.size(), 1u) << run.out;
+    const auto& p = run.printed[0]["position"];
+    EXPECT_GT(p[2].get<float>(), 167.5f) << "past the lintel (z = 166 ... 167)";
+    EXPECT_NEAR(p[1].get<float>(), 1.05f, 0.05f) << "still crouched, on the floor";
+  }
+}
+
 }  // namespace
 }  // namespace game::testing
