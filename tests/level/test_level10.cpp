@@ -135,7 +135,7 @@ TEST_F(Level10Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   ASSERT_NE(Find("Plank"), nullptr);
 
   // The player's own sword: walk over the one lying by the spawn, then swing at the plank.
-  body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 2.0f});
+  body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, -48.0f});
   rb()->SetVelocity(Vector3(0.0f));
   Settle();
   Axis("Vertical", 1.0f);
@@ -168,7 +168,7 @@ testsupport::GameRun RunLevel10(const std::string& script, int frames) {
 }
 
 TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
-  testsupport::GameRun run = RunLevel10("level10_finish.txt", 720);
+  testsupport::GameRun run = RunLevel10("level10_finish.txt", 900);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
@@ -182,21 +182,22 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
   EXPECT_FALSE(run.printed[4].value("active", true)) << "the jumps cleared the spikes";
 
   // The faster line turns for the bay while still sliding under the crawl hole.
-  testsupport::GameRun cut = RunLevel10("level10_corner_cut.txt", 720);
+  testsupport::GameRun cut = RunLevel10("level10_corner_cut.txt", 900);
   ASSERT_EQ(cut.printed.size(), 5u) << cut.out;
   ASSERT_TRUE(cut.printed[3].value("active", false)) << cut.out;
   EXPECT_LT(cut.printed[3].value("text", ""), run.printed[3].value("text", "")) << "same format: text order is time order";
 
   // The same run without the crouch: the crawl hole's lintel stops the body.
-  testsupport::GameRun standing = RunLevel10("level10_run_standing.txt", 600);
+  testsupport::GameRun standing = RunLevel10("level10_run_standing.txt", 750);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
   ASSERT_EQ(standing.printed.size(), 5u) << standing.out;
   EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 166.0f);
   EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 164.0f);
   EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
 
-  // Without the jump the runner sets foot on the first plate: its spikes end the run there.
-  testsupport::GameRun onto = RunLevel10("run_forward.txt", 180);
+  // Without the jump the runner sets foot on the first plate: its spikes end the run there, 70 m
+  // from the spawn and so after the first 3 s.
+  testsupport::GameRun onto = RunLevel10("level10_hold_forward.txt", 300);
   ASSERT_EQ(onto.exitCode, 0) << onto.out;
   ASSERT_EQ(onto.printed.size(), 5u) << onto.out;
   EXPECT_NEAR(onto.printed[0]["position"][2].get<float>(), 20.0f, 1.5f) << "stopped on the first plate (z 18.8 to 21.2)";
@@ -205,7 +206,7 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
 
   // The plates lie farther apart than a jump carries: the one jump that clears the first plate
   // comes down short of the second, and the runner meets its spikes.
-  testsupport::GameRun oneJump = RunLevel10("level10_one_jump.txt", 300);
+  testsupport::GameRun oneJump = RunLevel10("level10_one_jump.txt", 450);
   ASSERT_EQ(oneJump.exitCode, 0) << oneJump.out;
   ASSERT_EQ(oneJump.printed.size(), 5u) << oneJump.out;
   EXPECT_NEAR(oneJump.printed[0]["position"][2].get<float>(), 64.0f, 1.5f) << "stopped at the second plate (z 62.8 to 65.2)";
@@ -218,7 +219,7 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
 TEST(Level10Run, ASlideSpentInTheCrawlHoleCrawlsOutWithCrouchHeld) {
   for (const char* dt : {"0.0333333", "0.0166667", "0.00416667"}) {
     SCOPED_TRACE(dt);
-    const int frames = static_cast<int>(13.0 / std::stod(dt));
+    const int frames = static_cast<int>(15.5 / std::stod(dt));
     testsupport::GameRun run = testsupport::RunGame(
         {"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level10_crawl_" + dt, "--scene", "Level10",
          "--seed", "1", "--dt", dt, "--frames", std::to_string(frames), "--input",

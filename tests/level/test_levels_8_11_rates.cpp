@@ -50,7 +50,7 @@ TEST_P(LevelRates, TheRecordedRunFinishesAtEveryFrameRate) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRates,
                          ::testing::Values(Level{"Level8", "level8_finish.txt", 23}, Level{"Level9", "level9_finish.txt", 13},
-                                           Level{"Level10", "level10_finish.txt", 13},
+                                           Level{"Level10", "level10_finish.txt", 15},
                                            Level{"Level11", "level11_finish.txt", 21}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
