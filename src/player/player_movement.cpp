@@ -104,8 +104,12 @@ void PlayerMovement::Movement(float inputX, float inputY) {
 
   if (readyToJump && jumping) Jump();
 
-  // A grounded slide takes no input forces.
-  if (crouching && grounded && readyToJump) {
+  // A grounded slide takes no input forces, except a spent one under a low ceiling: there the body
+  // crawls on as steered (a slide that stopped in a crawl hole would otherwise hold it there).
+  const Vector3 v0 = GetVelocity();
+  const bool crawl = crouching && grounded && sliding && v0.x * v0.x + v0.z * v0.z < kCrawlSpeed * kCrawlSpeed &&
+                     !HasHeadroom();
+  if (crouching && grounded && readyToJump && !crawl) {
     AddForce(kDown * 60.0f);
     return;
   }
@@ -120,7 +124,7 @@ void PlayerMovement::Movement(float inputX, float inputY) {
   float m = 1.0f, mv = 1.0f;
   if (grounded) {
     m = 1.0f;
-    mv = crouching ? 0.0f : 1.0f;
+    mv = crouching && !crawl ? 0.0f : 1.0f;
   } else {
     m = 0.6f;
     mv = 0.6f;
@@ -266,9 +270,23 @@ void PlayerMovement::Jump() {
 void PlayerMovement::CrouchCheck() {
   if (crouching && !sliding) {
     StartCrouch();
-  } else if (!crouching && sliding) {
+  } else if (!crouching && sliding && HasHeadroom()) {
     StopCrouch();
   }
+}
+
+// Standing up raises the centre 0.65 m and the top 1.1 m. Under a low ceiling (a crawl hole) the
+// grown body would lodge between floor and ceiling, where no input frees it; the body stays low
+// until the space over its head is clear, and meanwhile walks like a standing one (the input is no
+// longer a crouch), so it leaves the hole the way it is steered. The sphere is a little narrower
+// than the body, so a wall beside it does not count.
+bool PlayerMovement::HasHeadroom() const {
+  const Vector3 p = rb ? rb->position() : transform()->position();
+  constexpr float r = 0.45f;
+  // The standing capsule's top, above the crouched centre: the 0.65 m rise plus its half-height.
+  const float top = 0.65f + playerScale.y;
+  return !engine::Physics::CheckSphere(p + Vector3(0.0f, top - r, 0.0f), r, whatIsGround,
+                                       engine::QueryTriggerInteraction::Ignore);
 }
 
 void PlayerMovement::StartCrouch() {

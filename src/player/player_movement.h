@@ -56,6 +56,7 @@ class PlayerMovement : public engine::Component {
   static constexpr float threshold = 0.01f;
   static constexpr float slideForce = 800.0f;
   static constexpr float slideCounterMovement = 0.12f;
+  static constexpr float kCrawlSpeed = 2.0f;  // a crouch under a low ceiling slower than this crawls
   static inline const engine::Vector3 crouchScale{1.0f, 1.05f, 1.0f};
   static constexpr float jumpForce = 13.0f;
   static constexpr int jumpCounterResetTime = 10;
@@ -136,6 +137,7 @@ class PlayerMovement : public engine::Component {
   void ContactCountdowns();
   void SpeedLines();
   void CrouchCheck();
+  bool HasHeadroom() const;
   void CounterMovement(float inX, float inY, const engine::Vector2& mag);
   void RampHandling(const engine::Vector2& mag);
   bool TryVault();

@@ -50,26 +50,28 @@ class Level10Test : public PlayerWorld {
   }
 };
 
-TEST_F(Level10Test, TheRunHasItsTrapsAClosedPitAndAPlaceForTheFinish) {
+TEST_F(Level10Test, TheRunHasItsTrapsAnOpenPitAndAGateAroundTheCorner) {
   EXPECT_NEAR(pos().x, -2.0f, 0.01f);
   for (int i = 1; i <= 3; ++i) EXPECT_NE(Find("Spike Trap " + std::to_string(i))->GetComponent<SpikeTrap>(), nullptr);
-  // The fall blocks bridge the pit along the run line (x = -2), and the pit has a floor.
+  // The fall blocks bridge the pit along the run line (x = -2); nothing solid lies below them.
   for (int i = 1; i <= 5; ++i) {
     const float z = 118.5f + 8.5f * static_cast<float>(i - 1);
     GameObject* block = Find("Fall Block " + std::to_string(i));
     ASSERT_NE(block, nullptr);
     EXPECT_NE(block->GetComponent<FallBlock>(), nullptr);
     EXPECT_EQ(Below(-2, z), block) << "block " << i;
-    EXPECT_EQ(Below(-2, z, -2.0f), Find("Greybox/Pit Floor")) << "below block " << i;
+    EXPECT_EQ(Below(-2, z, -2.0f), nullptr) << "below block " << i;
   }
   // The plank bars the doorway beside the crawl hole.
   GameObject* plank = Find("Plank");
   ASSERT_NE(plank, nullptr);
   EXPECT_NE(plank->GetComponent<Plank>(), nullptr);
   EXPECT_EQ(plank->transform()->childCount(), 8);
-  ASSERT_NE(Find("Finish"), nullptr);
-  EXPECT_NE(Find("Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
-  EXPECT_EQ(Below(0, 184), Find("Greybox/Floor End"));
+  ASSERT_NE(Find("Goal/Finish"), nullptr);
+  EXPECT_NE(Find("Goal/Finish")->GetComponent<FinishLevel>(), nullptr) << "the gold gate ends the level";
+  // The gate stands in the bay east of the end floor, off the run line: the way turns right.
+  EXPECT_GT(Find("Goal")->transform()->position().x, 30.0f);
+  EXPECT_EQ(Below(30, 185), Find("Greybox/Bay Floor"));
   EXPECT_EQ(CountRoots("Cloud"), 100);
   EXPECT_NE(MusicController::Instance.get(), nullptr) << "the services brought the music";
   EXPECT_NE(Find("ControlMusic"), nullptr);
@@ -109,9 +111,18 @@ TEST_F(Level10Test, OnlySpikesThatAreOutKillWhatStandsOnThePlate) {
   EXPECT_FALSE(trap->ready());
 }
 
+// A fall into the pit, beside the blocks, ends in the kill volume under it.
+TEST_F(Level10Test, AFallIntoThePitEndsTheRun) {
+  body()->transform()->SetPosition({3.5f, kHalfHeight + 0.05f, 135.0f});
+  rb()->SetVelocity(Vector3(0.0f));
+  for (int i = 0; i < 200 && !GameManager::Instance->playerDead; ++i) Frames(1);
+  EXPECT_TRUE(GameManager::Instance->playerDead);
+  EXPECT_LT(pos().y, -8.0f) << "its feet at the kill volume's top, 10 m down";
+}
+
 TEST_F(Level10Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   auto runAtThePlank = [&] {
-    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 156.0f});
+    body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 158.0f});
     rb()->SetVelocity(Vector3(0.0f));
     Settle();
     Axis("Vertical", 1.0f);
@@ -124,7 +135,7 @@ TEST_F(Level10Test, ARunIntoThePlankStopsAtItUntilASwordBreaksIt) {
   ASSERT_NE(Find("Plank"), nullptr);
 
   // The player's own sword: walk over the one lying by the spawn, then swing at the plank.
-  body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, 2.0f});
+  body()->transform()->SetPosition({2.5f, kHalfHeight + 0.05f, -48.0f});
   rb()->SetVelocity(Vector3(0.0f));
   Settle();
   Axis("Vertical", 1.0f);
@@ -156,15 +167,13 @@ testsupport::GameRun RunLevel10(const std::string& script, int frames) {
                                "--print", "Level Flow/Canvas/Death Screen"});
 }
 
-TEST(Level10Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
-  testsupport::GameRun run = RunLevel10("level10_trap_run.txt", 600);
+TEST(Level10Run, TheScriptedRunCrossesTheTrapsAndTurnsToTheGate) {
+  testsupport::GameRun run = RunLevel10("level10_finish.txt", 900);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.printed.size(), 5u) << run.out;
   const auto& player = run.printed[0]["position"];
-  EXPECT_GT(player[2].get<float>(), 178.0f) << "in the end zone (z 178 to 190)";
-  EXPECT_LT(player[2].get<float>(), 190.0f);
-  EXPECT_NEAR(player[1].get<float>(), 1.5f, 0.1f) << "standing on the far floor, not in the pit";
-  EXPECT_NEAR(player[0].get<float>(), -2.0f, 0.5f);
+  EXPECT_NEAR(player[0].get<float>(), 40.0f, 1.5f) << "at the gate in the east bay";
+  EXPECT_NEAR(player[1].get<float>(), 1.5f, 0.1f) << "standing on the bay's floor";
   EXPECT_LT(run.printed[1]["position"][1].get<float>(), -5.0f)
       << "the block the third jump came down on dropped behind the runner";
   EXPECT_NEAR(run.printed[2]["position"][1].get<float>(), -1.0f, 1e-3f) << "the spikes are back down";
@@ -172,16 +181,23 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
   EXPECT_NE(run.printed[3].value("text", ""), "") << "with the run's time";
   EXPECT_FALSE(run.printed[4].value("active", true)) << "the jumps cleared the spikes";
 
+  // The faster line turns for the bay while still sliding under the crawl hole.
+  testsupport::GameRun cut = RunLevel10("level10_corner_cut.txt", 900);
+  ASSERT_EQ(cut.printed.size(), 5u) << cut.out;
+  ASSERT_TRUE(cut.printed[3].value("active", false)) << cut.out;
+  EXPECT_LT(cut.printed[3].value("text", ""), run.printed[3].value("text", "")) << "same format: text order is time order";
+
   // The same run without the crouch: the crawl hole's lintel stops the body.
-  testsupport::GameRun standing = RunLevel10("level10_run_standing.txt", 600);
+  testsupport::GameRun standing = RunLevel10("level10_run_standing.txt", 750);
   ASSERT_EQ(standing.exitCode, 0) << standing.out;
   ASSERT_EQ(standing.printed.size(), 5u) << standing.out;
   EXPECT_LT(standing.printed[0]["position"][2].get<float>(), 166.0f);
   EXPECT_GT(standing.printed[0]["position"][2].get<float>(), 164.0f);
   EXPECT_FALSE(standing.printed[3].value("active", true)) << "no finish";
 
-  // Without the jump the runner sets foot on the first plate: its spikes end the run there.
-  testsupport::GameRun onto = RunLevel10("run_forward.txt", 180);
+  // Without the jump the runner sets foot on the first plate: its spikes end the run there, 70 m
+  // from the spawn and so after the first 3 s.
+  testsupport::GameRun onto = RunLevel10("level10_hold_forward.txt", 300);
   ASSERT_EQ(onto.exitCode, 0) << onto.out;
   ASSERT_EQ(onto.printed.size(), 5u) << onto.out;
   EXPECT_NEAR(onto.printed[0]["position"][2].get<float>(), 20.0f, 1.5f) << "stopped on the first plate (z 18.8 to 21.2)";
@@ -190,12 +206,30 @@ TEST(Level10Run, TheScriptedRunCrossesTheTrapsToTheEndZone) {
 
   // The plates lie farther apart than a jump carries: the one jump that clears the first plate
   // comes down short of the second, and the runner meets its spikes.
-  testsupport::GameRun oneJump = RunLevel10("level10_one_jump.txt", 300);
+  testsupport::GameRun oneJump = RunLevel10("level10_one_jump.txt", 450);
   ASSERT_EQ(oneJump.exitCode, 0) << oneJump.out;
   ASSERT_EQ(oneJump.printed.size(), 5u) << oneJump.out;
   EXPECT_NEAR(oneJump.printed[0]["position"][2].get<float>(), 64.0f, 1.5f) << "stopped at the second plate (z 62.8 to 65.2)";
   EXPECT_TRUE(oneJump.printed[4].value("active", false)) << "the death screen";
   EXPECT_FALSE(oneJump.printed[3].value("active", true));
+}
+
+// A slide that runs out under the crawl hole's lintel, then forward with crouch still held: the body
+// crawls out (it used to stay there for as long as the keys were held), at three frame rates.
+TEST(Level10Run, ASlideSpentInTheCrawlHoleCrawlsOutWithCrouchHeld) {
+  for (const char* dt : {"0.0333333", "0.0166667", "0.00416667"}) {
+    SCOPED_TRACE(dt);
+    const int frames = static_cast<int>(15.5 / std::stod(dt));
+    testsupport::GameRun run = testsupport::RunGame(
+        {"--headless", "--data", SB_DATA_DIR, "--prefs", ::testing::TempDir() + "/sb_level10_crawl_" + dt, "--scene", "Level10",
+         "--seed", "1", "--dt", dt, "--frames", std::to_string(frames), "--input",
+         std::string(SB_SOURCE_DIR) + "/tests/scripts/level10_crawl_hole_crouch_held.txt", "--print", "Player"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    ASSERT_EQ(run.printed.size(), 1u) << run.out;
+    const auto& p = run.printed[0]["position"];
+    EXPECT_GT(p[2].get<float>(), 167.5f) << "past the lintel (z = 166 ... 167)";
+    EXPECT_NEAR(p[1].get<float>(), 1.05f, 0.05f) << "still crouched, on the floor";
+  }
 }
 
 }  // namespace
