@@ -33,6 +33,9 @@ bool Material::ReadData(const DataValue& data, const std::string& label, std::st
     else if (k == "unlit") ok = FieldCodec<bool>::Read(unlit, v, ctx, e);
     else if (k == "grid") ok = FieldCodec<bool>::Read(grid, v, ctx, e);
     else if (k == "gridSize") ok = FieldCodec<float>::Read(gridSize, v, ctx, e) && gridSize > 0.0f;
+    else if (k == "stripes") ok = FieldCodec<bool>::Read(stripes, v, ctx, e);
+    else if (k == "stripeWidth") ok = FieldCodec<float>::Read(stripeWidth, v, ctx, e) && stripeWidth > 0.0f;
+    else if (k == "stripeColor") ok = FieldCodec<Color>::Read(stripeColor, v, ctx, e);
     else if (k == "specular") ok = FieldCodec<float>::Read(specular, v, ctx, e);
     else if (k == "castShadows") ok = FieldCodec<bool>::Read(castShadows, v, ctx, e);
     else if (k == "name") ok = FieldCodec<std::string>::Read(name, v, ctx, e);

@@ -36,6 +36,11 @@ class Material {
   bool unlit = false;                      // colour as is, no light, shadow or grid
   bool grid = true;                        // world-space greybox grid and checker tint
   float gridSize = 1.0f;                   // metres per checker cell
+  // Diagonal world-space stripes: bands `stripeWidth` wide in `stripeColor`, alternating with the
+  // colour, so a hazard reads by its pattern as well as its colour.
+  bool stripes = false;
+  float stripeWidth = 0.5f;                // metres across one band
+  Color stripeColor{0.08f, 0.08f, 0.08f, 1.0f};
   float specular = 0.25f;                  // strength of the light's highlight
   bool castShadows = true;
 

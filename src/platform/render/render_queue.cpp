@@ -124,6 +124,9 @@ void Renderer::Impl::SetMaterial(const Material& m) {
   lit.Set("uUnlit", m.unlit ? 1 : 0);
   lit.Set("uGrid", m.grid && !m.texture ? 1 : 0);
   lit.Set("uGridSize", m.gridSize);
+  lit.Set("uStripes", m.stripes && !m.texture ? 1 : 0);
+  lit.Set("uStripeWidth", m.stripeWidth);
+  lit.Set("uStripeColor", ToLinear(m.stripeColor));
   lit.Set("uSpecular", m.specular);
   lit.Set("uTiling", m.tiling);
   glActiveTexture(GL_TEXTURE0);

@@ -42,6 +42,9 @@ uniform int uHasTexture;
 uniform vec2 uTiling;
 uniform int uUnlit;
 uniform int uGrid;
+uniform int uStripes;
+uniform float uStripeWidth;
+uniform vec3 uStripeColor;
 uniform float uSpecular;
 void main() {
   vec3 n = normalize(vNormal);
@@ -55,6 +58,7 @@ void main() {
   if (uUnlit == 1) {
     color = albedo + uEmission;
   } else {
+    if (uStripes == 1) albedo = StripedAlbedo(albedo, uStripeColor, vWorldPos, uStripeWidth);
     if (uGrid == 1) albedo = GreyboxAlbedo(albedo, n, vWorldPos);
     float shadow = ShadowAt(vShadowPos, SunFacing(n));
     color = Lighting(albedo, n, vWorldPos, uSpecular, shadow) + uEmission;

@@ -70,6 +70,15 @@ vec3 GreyboxAlbedo(vec3 albedo, vec3 n, vec3 worldPos) {
   // Walls read a touch cooler than floors, so shapes separate at a glance.
   return albedo * mix(vec3(0.93, 0.96, 1.0), vec3(1.0), abs(n.y));
 }
+// Diagonal bands across every face of a box (x + y + z changes along any face), softened over a
+// pixel so they do not shimmer at a distance.
+vec3 StripedAlbedo(vec3 albedo, vec3 band, vec3 worldPos, float width) {
+  float s = (worldPos.x + worldPos.y + worldPos.z) / (2.0 * width);
+  float f = fract(s);
+  float aa = max(fwidth(s), 1e-4);
+  float inBand = smoothstep(0.5 - aa, 0.5 + aa, f) * (1.0 - smoothstep(1.0 - aa, 1.0, f));
+  return mix(albedo, band, inBand);
+}
 )";
 
 const char* const kShadowLookup = R"(

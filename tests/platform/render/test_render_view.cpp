@@ -42,6 +42,42 @@ TEST_F(RenderView, CameraLooksAlongPlusZ) {
   EXPECT_GT(img.At(x, y)[2], 200);
 }
 
+// A striped material shows dark diagonal bands over its colour on a face, without a texture; the
+// same colour without stripes is even. The material file reads the three fields and refuses a
+// band of no width.
+TEST_F(RenderView, StripedMaterialShowsBandsAcrossAFace) {
+  UniformSky(0.0f);
+  RenderSettings::ambientSky = RenderSettings::ambientGround = {1.0f, 1.0f, 1.0f, 1.0f};
+  AddCamera({0, 0, -6});
+  std::string error;
+  auto striped = Material::FromText(R"({"color": "#e03020", "grid": false, "stripes": true, "stripeWidth": 0.25,
+                                        "stripeColor": "#101010"})", "striped", error);
+  ASSERT_TRUE(striped) << error;
+  EXPECT_FALSE(Material::FromText(R"({"stripes": true, "stripeWidth": 0})", "zero", error));
+  EXPECT_NE(error.find("stripeWidth"), std::string::npos) << error;
+  MeshRenderer* wall = AddMesh({0, 0, 0}, {10, 10, 0.1f}, striped);
+  auto RowRange = [&](const Image& img, int& transitions) {
+    float lo = 255, hi = 0;
+    transitions = 0;
+    bool dark = img.Luma(kW / 4, kH / 2) < 40.0f;
+    for (int x = kW / 4; x < kW * 3 / 4; ++x) {
+      const float l = img.Luma(x, kH / 2);
+      lo = std::min(lo, l);
+      hi = std::max(hi, l);
+      if ((l < 40.0f) != dark) {
+        dark = !dark;
+        ++transitions;
+      }
+    }
+    return hi - lo;
+  };
+  int transitions = 0;
+  EXPECT_GT(RowRange(Render(), transitions), 60.0f);
+  EXPECT_GE(transitions, 4) << "several bands across the middle row";
+  wall->material = MakeMaterial(striped->color);
+  EXPECT_LT(RowRange(Render(), transitions), 10.0f) << "the plain colour is even";
+}
+
 TEST_F(RenderView, ShadowsOnlyOnTheHighPreset) {
   UniformSky(0.3f);
   AddCamera({0, 6, -6}, {45, 0, 0});
