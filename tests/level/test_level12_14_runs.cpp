@@ -158,4 +158,27 @@ TEST(Level14Run, TheRewindPickupOpensTheGateAndOneJumpDoesNotClearTheHighWall) {
   EXPECT_LT(Y(one.run.printed[1]), 2.0f);
 }
 
+TEST(CampaignFasterLines, EachBeatsItsLevelsRecordedRun) {
+  struct Case {
+    const char* level;
+    const char* finish;
+    const char* fast;
+    double seconds;
+  } cases[] = {{"Level12", "level12_finish.txt", "level12_fast.txt", 23},
+               {"Level14", "level14_finish.txt", "level14_fast.txt", 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fast);
+    LevelRun designed = RunLevel(c.level, c.finish, c.seconds, {kWinTime});
+    LevelRun fast = RunLevel(c.level, c.fast, c.seconds, {kWin, kWinTime});
+    ASSERT_EQ(designed.run.printed.size(), 1u) << designed.run.out;
+    ASSERT_EQ(fast.run.printed.size(), 2u) << fast.run.out;
+    EXPECT_TRUE(Active(fast.run.printed[0])) << "the faster line finishes";
+    const double a = Seconds(designed.run.printed[0].value("text", ""));
+    const double b = Seconds(fast.run.printed[1].value("text", ""));
+    EXPECT_GT(a, 0.0);
+    EXPECT_GT(b, 0.0);
+    EXPECT_LT(b, a - 2.0) << "and is clearly faster than the designed route";
+  }
+}
+
 }  // namespace
