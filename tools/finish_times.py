@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Runs the shipped finish scripts headless and writes their times into README.md.
+"""Runs every level's finish script headless and writes the campaign's table into README.md.
 
     tools/finish_times.py [--exe bin/swiftblade] [--write README.md]
 
-Each script is played with the same options the README's examples give; the win screen's time is
-read from the printed object. Without --write the sentence is printed; with it, the text between
-the README's "finish-times" markers is replaced, so the figures there are always the game's own.
+For every level of data/scenes.json, tests/scripts/levelN_finish.txt is played with `--seed 1`
+at 60 frames a second and the win screen's time read from the printed object; the level's name,
+description and par times come from data/levels/LevelN.json. Without --write the table is
+printed; with it, the text between the README's "finish-times" markers is replaced, so the
+figures there are always the game's own.
 """
 import argparse
 import json
@@ -17,13 +19,22 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WIN = "Level Flow/Canvas/Win Screen/Time"
-# scene, script, frames, extra options
-RUNS = [
-    ("Level0", "level0_finish.txt", 720, []),
-    ("Level5", "level5_finish.txt", 1440, []),
-    ("Level8", "level8_finish.txt", 900, ["--seed", "1"]),
-    ("Level9", "level9_finish.txt", 900, ["--seed", "1"]),
-]
+
+
+def levels():
+    with open(os.path.join(ROOT, "data", "scenes.json"), encoding="utf-8") as f:
+        scenes = json.load(f)["scenes"]
+    out = []
+    for scene in scenes:
+        if not scene.startswith("Level"):
+            continue
+        info = {}
+        path = os.path.join(ROOT, "data", "levels", scene + ".json")
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                info = json.load(f)
+        out.append((scene, info))
+    return out
 BEGIN, END = "<!-- finish-times -->", "<!-- /finish-times -->"
 
 
@@ -50,13 +61,15 @@ def run(exe, scene, script, frames, extra):
     return None
 
 
-def sentence(times):
-    parts = []
-    for (scene, script, _, extra), t in zip(RUNS, times):
-        seed = " (with `--seed 1`)" if "--seed" in extra else ""
-        figure = f"about {t:.1f} s" if t is not None else "no finish (the script no longer reaches it)"
-        parts.append(f"`tests/scripts/{script}` finishes {scene} in {figure}{seed}")
-    return "; ".join(parts) + " of game time."
+def table(rows, times):
+    lines = ["| level | name | what it asks | scripted finish | par: gold / silver / bronze |",
+             "|---|---|---|---|---|"]
+    for (scene, info), t in zip(rows, times):
+        par = info.get("par")
+        par_text = f"{par['gold']:g} / {par['silver']:g} / {par['bronze']:g} s" if par else "none"
+        figure = f"{t:.2f} s" if t is not None else "no finish"
+        lines.append(f"| {scene} | {info.get('name', scene)} | {info.get('description', '')} | {figure} | {par_text} |")
+    return "\n".join(lines)
 
 
 def main():
@@ -64,8 +77,9 @@ def main():
     ap.add_argument("--exe", default=os.path.join(ROOT, "bin", "swiftblade"))
     ap.add_argument("--write", metavar="README")
     a = ap.parse_args()
-    times = [run(a.exe, *r) for r in RUNS]
-    text = sentence(times)
+    rows = levels()
+    times = [run(a.exe, scene, scene.lower() + "_finish.txt", 7200, ["--seed", "1"]) for scene, _ in rows]
+    text = table(rows, times)
     if not a.write:
         print(text)
         return 0 if all(t is not None for t in times) else 1
