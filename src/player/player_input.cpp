@@ -51,18 +51,32 @@ void PlayerInput::Update() {
 }
 
 void PlayerInput::InputStep() {
-  PlayerMovement* body = playerMovement_.get();
-  if (!body) return;
-  x = Input::GetAxisRaw("Horizontal");
-  y = Input::GetAxisRaw("Vertical");
-  jumping = Input::GetButton("Jump");
-  crouching = Input::GetButton("Crouch");
-  if (Input::GetButtonUp("Jump"))
-    if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
-  body->SetInput({x, y}, crouching, jumping);
+  if (!playerMovement_) return;
   if (Input::GetButtonDown("Fire1"))
     PlayerActions::fireGun();
   if (Input::GetButtonDown("Restart")) engine::SceneManager::ReloadActiveScene();
+}
+
+void PlayerInput::SampleIntent() {
+  PlayerMovement* body = playerMovement_.get();
+  if (!body) return;
+  // Read in the step, the layer answers for the time since the previous step: a tap that came
+  // and went between two steps holds for this one step, and a press is never seen twice.
+  const bool jumpDown = Input::GetButtonDown("Jump"), jumpUp = Input::GetButtonUp("Jump");
+  x = Input::GetAxisRaw("Horizontal");
+  y = Input::GetAxisRaw("Vertical");
+  jumping = Input::GetButton("Jump") || jumpDown;
+  crouching = Input::GetButton("Crouch") || Input::GetButtonDown("Crouch");
+  // A release before this step's press (or of a hold) frees the next jump now; a tap's own
+  // release (pressed and let go since the last step) frees it after this step's jump.
+  releaseAfterStep_ = false;
+  if (jumpUp) {
+    if (jumpDown && !Input::GetButton("Jump"))
+      releaseAfterStep_ = true;
+    else if (PlayerMovement* p = PlayerMovement::Instance.get())
+      p->secondJump = true;
+  }
+  body->SetInput({x, y}, crouching, jumping);
 }
 
 float PlayerInput::GetMouseX() const {
@@ -91,9 +105,13 @@ float PlayerInput::RigYaw() const {
 
 void PlayerInput::FixedUpdate() {
   if (!active) return;
+  if (GateOpen()) SampleIntent();
   if (GameManager* gm = GameManager::Instance.get())
     if (gm->isRewinding) return;
   if (PlayerMovement* body = playerMovement_.get()) body->Movement(x, y);
+  if (releaseAfterStep_)
+    if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
+  releaseAfterStep_ = false;
 }
 
 void PlayerInput::UpdateSensitivity(float s) {
