@@ -1,5 +1,6 @@
 #include "player/player_input.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "flow/debug1.h"
@@ -52,8 +53,6 @@ void PlayerInput::Update() {
 
 void PlayerInput::InputStep() {
   if (!playerMovement_) return;
-  if (Input::GetButtonDown("Fire1"))
-    PlayerActions::fireGun();
   if (Input::GetButtonDown("Restart")) engine::SceneManager::ReloadActiveScene();
 }
 
@@ -77,6 +76,10 @@ void PlayerInput::SampleIntent() {
       p->secondJump = true;
   }
   body->SetInput({x, y}, crouching, jumping);
+  // The shot leaves in the step too: its bullet flies from the step after the press at every
+  // frame rate.
+  if (Input::GetButtonDown("Fire1"))
+    PlayerActions::fireGun();
 }
 
 float PlayerInput::GetMouseX() const {
@@ -89,7 +92,11 @@ void PlayerInput::LookStep() {
   desiredX = RigYaw() + yawChange;
   xRotation = engine::Mathf::Clamp(xRotation - pitchChange, -90.0f, 90.0f);
   cameraRot = engine::Vector3(xRotation, desiredX, 0.0f);
-  if (orientation_) orientation_->SetLocalRotation(engine::Euler(0.0f, desiredX, 0.0f));
+  // The heading the body moves by is kept to a thousandth of a degree: the view's yaw is summed
+  // from per-frame turns and read back from the rig each frame, and those roundings differ with
+  // the frame rate; a hair of heading would steer the run apart over a level.
+  const float heading = std::round(desiredX * 1000.0f) / 1000.0f;
+  if (orientation_) orientation_->SetLocalRotation(engine::Euler(0.0f, heading, 0.0f));
 }
 
 float PlayerInput::RigYaw() const {

@@ -94,26 +94,23 @@ void World::RunFixedSteps() {
   fixedAccumulator_ += Time::deltaTime;
   const int maxSteps = std::max(1, static_cast<int>(Time::maximumStepTime / Time::fixedDeltaTime + 1e-4f));
   int steps = 0;
-  const float frameDelta = Time::deltaTime;
-  const double frameTime = Time::time;
+  double frameDelta = Time::deltaTime;
+  double frameTime = Time::time;
+  // Unscaled seconds per scaled second over the rest of the frame, and the scale it runs at.
+  double unscaledPerScaled = frameDelta > 0.0 ? Time::unscaledDeltaTime / frameDelta : 0.0;
+  float frameScale = std::max(0.0f, Time::timeScale);
   while (fixedAccumulator_ >= fixed - 1e-6 && steps < maxSteps) {
     // Inside a step the clocks read the step's own time, the moment the step takes the world to:
     // the frame's time less what the accumulator keeps after this step. What a step starts or
     // measures (a finish, a delayed call) then lands on the same time at every frame rate.
     const double behind = std::max(0.0, fixedAccumulator_ - fixed);
     Time::time = frameTime - behind;
-    stepUnscaledTime_ = frameDelta > 0.0f
-                            ? Time::unscaledTime - behind / frameDelta * static_cast<double>(Time::unscaledDeltaTime)
-                            : Time::unscaledTime;
+    stepUnscaledTime_ = Time::unscaledTime - behind * unscaledPerScaled;
     Time::inFixedTimeStep = true;
     ++Time::fixedStepSerial;
     Time::deltaTime = Time::fixedDeltaTime;
     for (auto& h : hooks_)
       if (h.beforeFixedStep) h.beforeFixedStep();
-    // Delayed calls due by the step's time run before it (a weapon re-armed, an enemy back on its
-    // feet), so the step sees them on the same step at every frame rate; the frame's own pass
-    // after the updates runs the rest.
-    DelayedCalls::Get().RunDue();
     SB_FOR_EACH_LIVE({
       if (c->started_) c->FixedUpdate();
     });
@@ -122,10 +119,22 @@ void World::RunFixedSteps() {
     Time::fixedTime += fixed;
     fixedAccumulator_ -= fixed;
     ++steps;
+    // A time scale changed by the step (a kill's slow motion) holds from the step's moment on:
+    // the rest of the frame runs at it, not from the next frame, whose start would differ with
+    // the frame rate.
+    const float scaleNow = std::max(0.0f, Time::timeScale);
+    if (scaleNow != frameScale && frameScale > 0.0f && behind > 0.0) {
+      const double rest = behind * scaleNow / frameScale;
+      fixedAccumulator_ = std::max(0.0, fixedAccumulator_ - behind + rest);
+      unscaledPerScaled = rest > 0.0 ? behind * unscaledPerScaled / rest : 0.0;
+      frameDelta += rest - behind;
+      frameTime += rest - behind;
+      frameScale = scaleNow;
+    }
   }
   if (steps == maxSteps && fixedAccumulator_ > fixed) fixedAccumulator_ = 0.0;
   Time::inFixedTimeStep = false;
-  Time::deltaTime = frameDelta;
+  Time::deltaTime = static_cast<float>(frameDelta);
   Time::time = frameTime;
   stepUnscaledTime_ = Time::unscaledTime;
 }
