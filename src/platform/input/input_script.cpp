@@ -179,8 +179,11 @@ bool InputScript::LoadFile(const std::string& path, std::string& error) {
 }
 
 namespace {
-// Due at `now`: the slack covers clocks summed from single-precision steps and frames.
-constexpr double kSlack = 1e-6;
+// The slack covers clocks summed from single-precision steps and frames (far below a frame).
+constexpr double kSlack = 2e-4;
+// Scripts were written against frames of 1/60 s: an event takes effect at the first such frame
+// at or after its time, and reaches the steps that follow that moment, at every frame rate.
+double Due(const InputScript::Event& e) { return std::ceil(e.time * 60.0 - 1e-3) / 60.0; }
 }  // namespace
 
 void InputScript::Apply(const Event& e) {
@@ -202,7 +205,7 @@ void InputScript::Apply(const Event& e) {
 }
 
 template <class Pick> void InputScript::ApplyPicked(double now, size_t& cursor, Pick pick) {
-  while (cursor < events_.size() && events_[cursor].time <= now + kSlack) {
+  while (cursor < events_.size() && Due(events_[cursor]) <= now + kSlack) {
     const size_t i = cursor++;
     if (applied_[i] || !pick(events_[i])) continue;
     applied_[i] = 1;
@@ -211,7 +214,9 @@ template <class Pick> void InputScript::ApplyPicked(double now, size_t& cursor, 
 }
 
 void InputScript::ApplyStepUntil(double now) {
-  ApplyPicked(now, nextStep_, [](const Event& e) {
+  // Strictly before the step's moment: an event due exactly there reaches the next step, as it
+  // did when a 60 fps frame applied it after that moment's step had run.
+  ApplyPicked(now - 2.0 * kSlack, nextStep_, [](const Event& e) {
     return e.kind == Event::Kind::Down || e.kind == Event::Kind::Up ||
            (e.kind == Event::Kind::Axis && !IsLookAxis(e.name));
   });
@@ -233,11 +238,11 @@ void InputScript::ApplyUntil(double now) {
     for (size_t k = 0; k < lookRates_.size(); ++k) motion[k].second += lookRates_[k].second * 60.0 * (to - at);
     at = to;
   };
-  while (next_ < events_.size() && events_[next_].time <= now + kSlack) {
+  while (next_ < events_.size() && Due(events_[next_]) <= now + kSlack) {
     const size_t i = next_++;
     const Event& e = events_[i];
     if (e.kind == Event::Kind::Axis && IsLookAxis(e.name)) {
-      advance(std::min(e.time, now));
+      advance(std::min(Due(e), now));
       auto it = std::find_if(lookRates_.begin(), lookRates_.end(), [&](const auto& r) { return r.first == e.name; });
       if (it == lookRates_.end()) {
         lookRates_.emplace_back(e.name, e.value);

@@ -12,8 +12,10 @@
 // Look axes (names starting with "Mouse") are per-frame motions for the game; a script gives
 // them as the motion of a 1/60 s frame, held until changed, and each frame gets the motion of
 // its own length of time, so a scripted turn turns the same at every frame rate.
-// Named axes and buttons reach each fixed step at the step's own time (ApplyStepUntil), the
-// rest of a frame's events at the frame (ApplyUntil).
+// Times are taken on the grid of 1/60 s frames the scripts were written for: an event happens
+// at the first such frame at or after its time. Named axes and buttons reach each fixed step
+// that starts after that moment (ApplyStepUntil), the rest of a frame's events the frame
+// (ApplyUntil).
 #include <string>
 #include <vector>
 
