@@ -107,8 +107,7 @@ TEST_F(MovementTest, SidewaysCounterForceStartsOnTheThirdStepWithoutInput) {
   Settle();
   Axis("Horizontal", 1.0f);
   Frames(25);
-  Axis("Horizontal", 0.0f);
-  Frames(1);  // this step still had the strafe input; the release is sampled after it
+  Axis("Horizontal", 0.0f);  // the next step samples the release
   std::vector<float> vx{vel().x};
   for (int i = 0; i < 4; ++i) {
     Frames(1);
@@ -225,7 +224,7 @@ TEST_F(MovementTest, GroundedJumpWithAnEmptyBudgetStillJumps) {
   Settle();
   body()->jumpsLeft = 0;
   Press("Jump");
-  Frames(2);
+  Frames(1);  // the step after the press samples it and jumps
   EXPECT_EQ(body()->jumpsLeft, -1);
   // 1.5 * 13 up plus 0.5 * 13 along the floor normal, from zero vertical speed.
   EXPECT_NEAR(vel().y, (19.5f + 6.5f) / kMass - kG * kStep, 0.05f);
@@ -234,10 +233,10 @@ TEST_F(MovementTest, GroundedJumpWithAnEmptyBudgetStillJumps) {
 TEST_F(MovementTest, AJumpWhileFallingCancelsTheFall) {
   BuildFloating();
   body()->jumpsLeft = 1;
-  Press("Jump");
-  Frames(1);  // sampled
-  rb()->SetVelocity({4, -12, 0});
   Frames(1);
+  rb()->SetVelocity({4, -12, 0});
+  Press("Jump");
+  Frames(1);  // the step after the press samples it and jumps
   ASSERT_EQ(body()->jumpsLeft, 0);
   EXPECT_NEAR(vel().y, (19.5f + 6.5f) / kMass - kG * kStep - Dv(2.0f), 0.01f);
   EXPECT_NEAR(vel().x, 4.0f, 0.05f);
@@ -273,11 +272,10 @@ TEST_P(CrouchTest, StartPushNeedsGroundAndSpeedAboveHalfAMetre) {
   auto* startSfx = body()->slideAudio->startSlideSfx.get();
   ASSERT_NE(startSfx, nullptr);
   const Vector3 scaleBefore = body()->transform()->localScale();
-  Press("Crouch");
-  Frames(1);  // sampled
   rb()->SetVelocity({0, 0, c.speed});
   const float yBefore = pos().y;
-  Frames(1);
+  Press("Crouch");
+  Frames(1);  // the step after the press samples it and crouches
   EXPECT_TRUE(body()->sliding);
   EXPECT_EQ(body()->transform()->localScale(), PlayerMovement::crouchScale);
   if (!c.onFloor) {
@@ -448,8 +446,9 @@ TEST_P(VaultTest, RunningIntoAWall) {
   EXPECT_EQ(vaulted, c.vaults) << c.name;
   if (c.vaults) {
     EXPECT_NEAR(pos().y, c.landingY, 0.05f) << c.name;
-    // Placed 1.3 m past where the body met the wall, on what the down ray met.
-    EXPECT_NEAR(pos().z, nearFace - 0.5f + 1.3f, 0.1f) << c.name;
+    // Placed 1.3 m past where the body met the wall, on what the down ray met (the contact is
+    // found within the last step's travel of the face, so where depends on the steps' phase).
+    EXPECT_NEAR(pos().z, nearFace - 0.5f + 1.3f, 0.15f) << c.name;
     EXPECT_NEAR(vel().z, runVelocity.z * 0.4f, 0.5f) << c.name;
     EXPECT_EQ(body()->jumpsLeft, body()->maxJumps);
     // The view stays where it was, then eases over (one frame of easing has run).
