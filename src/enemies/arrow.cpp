@@ -40,7 +40,7 @@ void Arrow::ActivateCollider() {
   if (collider_) collider_->SetEnabled(true);
 }
 
-void Arrow::Update() {
+void Arrow::FixedUpdate() {
   if (!rb_) return;
   const Vector3 v = rb_->velocity();
   if (engine::Magnitude(v) < 0.00001f) return;

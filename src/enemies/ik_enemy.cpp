@@ -37,7 +37,7 @@ void IkEnemy::Start() {
   InvokeRepeating("SlowUpdate", 1.0f, 1.0f);
 }
 
-void IkEnemy::Update() {
+void IkEnemy::FixedUpdate() {
   currentVelocity_ = rigidEnemy_ ? rigidEnemy_->GetVelocity() * thresholdDistance_ : Vector3(0.0f);
   UpdateLegTargets();
   UpdateCurrentLegPositions(thresholdDistance_);

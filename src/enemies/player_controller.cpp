@@ -61,6 +61,7 @@ void PlayerController::MoveLogic(Vector3 moveDir, float distanceFromTarget) {
 void PlayerController::Attack(Vector3 dir) {
   if (!readyToAttack_) return;
   readyToAttack_ = false;
+  ++swingCount_;
   Invoke("GetReadyToAttack", engine::Random::Range(0.7f, 3.0f));
   if (engine::Rigidbody* w = weapon.get()) w->AddForce(dir * swingForce, engine::ForceMode::Force);
   if (RandomSfx* s = sfx.get()) s->Randomize();

@@ -66,6 +66,7 @@ class PlayerController : public engine::Component {
 
   bool readyToAttack() const { return readyToAttack_; }
   bool attacking() const { return attacking_; }
+  int swingCount() const { return swingCount_; }  // swings started since the enemy was made
   // The arrow of the last shot (empty once it is gone).
   engine::GameObject* lastArrow() const { return lastArrow_.get(); }
 
@@ -80,6 +81,7 @@ class PlayerController : public engine::Component {
   engine::Ref<RigidEnemy> ikController_;
   engine::Ref<engine::GameObject> lastArrow_;
   bool attacking_ = false;
+  int swingCount_ = 0;
   bool readyToAttack_ = true;
 };
 

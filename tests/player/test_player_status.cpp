@@ -42,8 +42,9 @@ TEST_F(PlayerStatusTest, HealingStartsFourSecondsAfterTheLastHitAndGivesAPointAF
     ++frames;
   }
   EXPECT_NEAR(frames, 240, 1) << "four seconds of quiet";
-  EXPECT_EQ(status->hp, 10);
-  frames = 0;
+  // The wait ends before a fixed step; that frame already healed its point.
+  EXPECT_EQ(status->hp, 11);
+  frames = 1;
   while (status->hp < 100 && frames < 400) {
     Frames(1);
     ++frames;

@@ -111,6 +111,7 @@ void World::RunFixedSteps() {
     Time::deltaTime = Time::fixedDeltaTime;
     for (auto& h : hooks_)
       if (h.beforeFixedStep) h.beforeFixedStep();
+    DelayedCalls::Get().RunDue(true);
     SB_FOR_EACH_LIVE({
       if (c->started_) c->FixedUpdate();
     });
