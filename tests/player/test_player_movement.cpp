@@ -205,6 +205,30 @@ TEST_P(AirJumpTest, ReleaseAndPressInTheAirSpendsTheBudget) {
 INSTANTIATE_TEST_SUITE_P(Budgets, AirJumpTest,
                          ::testing::Values(AirJumpCase{1, false, 0}, AirJumpCase{2, true, 0}));
 
+// The intent is sampled in the step: at 240 fps a tap that comes and goes between two steps still
+// jumps (once), and at 30 fps a press in a frame of two steps jumps once.
+TEST_F(MovementTest, ATapBetweenStepsJumpsOnceAndAPressInAFrameOfTwoStepsJumpsOnce) {
+  Build(nlohmann::json::array({Floor()}));
+  Settle();
+  ASSERT_EQ(body()->jumpsLeft, 1);
+  Press("Jump");
+  Frames(1, 1.0f / 240.0f);  // no step in this frame or the next
+  Release("Jump");
+  for (int i = 0; i < 24; ++i) Frames(1, 1.0f / 240.0f);  // 0.1 s
+  EXPECT_EQ(body()->jumpsLeft, 0) << "one jump";
+  EXPECT_GT(vel().y, 3.0f) << "and it is on its way up";
+  EXPECT_TRUE(body()->secondJump) << "the tap's release frees the next jump";
+
+  Frames(100);  // landed again
+  ASSERT_TRUE(body()->grounded);
+  ASSERT_EQ(body()->jumpsLeft, 1);
+  Press("Jump");
+  Frames(1, 1.0f / 30.0f);  // two steps see the button: the first one jumps
+  Release("Jump");
+  Frames(2, 1.0f / 30.0f);
+  EXPECT_EQ(body()->jumpsLeft, 0) << "one jump";
+}
+
 TEST_F(MovementTest, JumpsAreTenStepsApartWhateverTheButtons) {
   BuildFloating();
   Press("Jump");
