@@ -2,7 +2,8 @@
 // and runs the frame (of 1/60 s) that reloads the active scene and draws the restarted level's
 // first picture (a hidden 1280x720 window, the game's own renderer); one
 // iteration is that whole wait, the figure in docs/perf.md (at most 50 ms on the desktop).
-// `Restart/LevelN/headless` is the same without drawing.
+// `Restart/LevelN/headless` is the same without drawing; `Restart/LevelN/frame_only` draws a frame
+// of the level in play without restarting it, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,7 +28,9 @@ using namespace engine;
 
 constexpr float kDt = 1.0f / 60.0f;
 
-void Restart(benchmark::State& state, const std::string& level, bool drawn) {
+// `restart` false: the same frame of the level in play, without a restart (what drawing a frame
+// costs by itself).
+void Restart(benchmark::State& state, const std::string& level, bool drawn, bool restart = true) {
   if (drawn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowOptions wo;
@@ -59,6 +62,10 @@ void Restart(benchmark::State& state, const std::string& level, bool drawn) {
   for (int i = 0; i < 30; ++i) World::Get().Frame(kDt);  // a level in play
   game::DeathScreen screen;
   for (auto _ : state) {
+    if (!restart) {
+      World::Get().Frame(kDt);
+      continue;
+    }
     const Scene* before = World::Get().activeScene();
     screen.RestartLevel();
     // The load runs at the end of the frame that asked for it, and that frame's picture is the
@@ -80,3 +87,5 @@ BENCHMARK_CAPTURE(Restart, Level5, std::string("Level5"), true)->Unit(benchmark:
 BENCHMARK_CAPTURE(Restart, Level8, std::string("Level8"), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Restart, Level9, std::string("Level9"), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Restart, Level5/headless, std::string("Level5"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Restart, Level0/frame_only, std::string("Level0"), true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Restart, Level5/frame_only, std::string("Level5"), true, false)->Unit(benchmark::kMillisecond);
