@@ -111,6 +111,7 @@ float PlayerInput::RigYaw() const {
 }
 
 void PlayerInput::FixedUpdate() {
+  if (PlayerMovement* body = playerMovement_.get()) body->SampleVelocity();
   if (!active) return;
   if (GateOpen()) SampleIntent();
   if (GameManager* gm = GameManager::Instance.get())
