@@ -259,7 +259,9 @@ void InputScript::ApplyUntil(double now) {
   advance(now);
   lastFrame_ = std::max(lastFrame_, now);
   InputSource& src = Input::Source("script");
-  for (const auto& [name, value] : motion) src.SetAxis(name, static_cast<float>(value));
+  // Held over a huge span of time the motion can pass what a float holds.
+  constexpr double kMax = std::numeric_limits<float>::max();
+  for (const auto& [name, value] : motion) src.SetAxis(name, static_cast<float>(std::clamp(value, -kMax, kMax)));
 }
 
 }  // namespace engine
