@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sanitizer lane: builds everything in build-asan/ with AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer (-DSB_SANITIZE=ON), runs the whole suite there, and fails on
-# any sanitizer report, also one from a game process that a test started and whose exit status
+# any sanitizer report (the frame-rate runs, label "rates", excepted), also one from a game process that a test started and whose exit status
 # the test expected to be non-zero anyway: every report goes to a file in
 # build-asan/sanitizer-reports/ and any such file fails the run. The campaign's naive-input runs
 # (label "campaign": whole levels played for minutes of game time) are left out.
@@ -23,7 +23,9 @@ start=$(date +%s)
 cmake --build build-asan -j "$jobs"
 echo "sanitizer build: $(( $(date +%s) - start )) s with -j$jobs"
 status=0
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 -LE campaign "$@" || status=$?
+# The naive-input runs (label "campaign") and the frame-rate runs (label "rates") are left out:
+# each level's 60 fps finish runs here anyway.
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600 -LE 'campaign|rates' "$@" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   echo "sanitizer reports:"
   for f in "$reports"/*; do

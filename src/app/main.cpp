@@ -281,11 +281,20 @@ int Start(Game& g, int argc, char** argv) {
     return 2;
   }
   World& world = World::Get();
+  // The devices are read at the frame's start; a script's named axes and buttons reach each fixed
+  // step at the step's own time, and what is left of the frame's events comes before the frame's
+  // updates, with the frame's merge of the controls (see docs/engine.md, "Time").
   World::Hooks inputHooks;
   inputHooks.beginFrame = [&g, &window] {
     window.PumpEvents();
-    if (g.hasScript) g.script.ApplyUntil(Time::unscaledTime);
+    if (g.hasScript) g.script.ApplyDevicesUntil(Time::unscaledTime);
     InputDevices::BeginFrame(Time::unscaledDeltaTime);
+  };
+  inputHooks.beforeFixedStep = [&g] {
+    if (g.hasScript) g.script.ApplyStepUntil(World::Get().stepUnscaledTime());
+  };
+  inputHooks.afterFixedSteps = [&g] {
+    if (g.hasScript) g.script.ApplyUntil(Time::unscaledTime);
     Input::BeginFrame();
   };
   world.AddHooks(inputHooks);

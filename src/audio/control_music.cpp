@@ -22,7 +22,7 @@ float ControlMusic::Target() {
 void ControlMusic::Update() {
   MusicController* controller = MusicController::Instance.get();
   if (!controller) return;
-  desiredFreq_ += (Target() - desiredFreq_) * engine::Mathf::Clamp01(engine::Time::deltaTime * 5.0f);
+  desiredFreq_ += (Target() - desiredFreq_) * engine::Mathf::EaseShare(5.0f, engine::Time::deltaTime);
   controller->SetFreq(desiredFreq_);
 }
 

@@ -66,7 +66,7 @@ void Music::Update() {
   PollRequests();
   engine::AudioSource* s = music_.get();
   if (!s) return;
-  fade_ += (desiredVolume_ - fade_) * engine::Mathf::Clamp01(engine::Time::deltaTime * fadeSpeed_);
+  fade_ += (desiredVolume_ - fade_) * engine::Mathf::EaseShare(fadeSpeed_, engine::Time::deltaTime);
   // The music-volume setting turns the controller's knob on the same source; the fade works
   // under it, so the setting keeps its effect while the music fades.
   float knob = 1.0f;

@@ -26,7 +26,7 @@ void MusicController::OnDestroy() {
 void MusicController::Update() {
   engine::AudioLowPassFilter* f = lowpass_.get();
   if (!f) return;
-  f->cutoffFrequency += (desiredFreq_ - f->cutoffFrequency) * engine::Mathf::Clamp01(engine::Time::deltaTime * 2.0f);
+  f->cutoffFrequency += (desiredFreq_ - f->cutoffFrequency) * engine::Mathf::EaseShare(2.0f, engine::Time::deltaTime);
 }
 
 void MusicController::SetFreq(float f) { desiredFreq_ = f * 22000.0f; }

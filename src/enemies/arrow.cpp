@@ -40,11 +40,11 @@ void Arrow::ActivateCollider() {
   if (collider_) collider_->SetEnabled(true);
 }
 
-void Arrow::Update() {
+void Arrow::FixedUpdate() {
   if (!rb_) return;
   const Vector3 v = rb_->velocity();
   if (engine::Magnitude(v) < 0.00001f) return;
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * kTurnRate);
+  const float k = engine::Mathf::EaseShare(kTurnRate, engine::Time::deltaTime);
   transform()->SetRotation(engine::Nlerp(transform()->rotation(), engine::LookRotation(v), k));
 }
 

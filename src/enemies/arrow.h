@@ -34,7 +34,7 @@ class Arrow : public engine::Component {
   static constexpr float kTurnRate = 5.0f;
 
   void Awake() override;
-  void Update() override;
+  void FixedUpdate() override;  // turns a body in flight: in the step
   void OnCollisionEnter(const engine::Collision& collision) override;
   void ActivateCollider();
 

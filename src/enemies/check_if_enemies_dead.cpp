@@ -17,7 +17,7 @@ int CheckIfEnemiesDead::DeadCount() const {
   return n;
 }
 
-void CheckIfEnemiesDead::Update() {
+void CheckIfEnemiesDead::FixedUpdate() {
   if (done_) return;
   if (DeadCount() < static_cast<int>(enemies.size())) return;
   done_ = true;

@@ -19,7 +19,7 @@ class CheckIfEnemiesDead : public engine::Component {
   std::vector<engine::Ref<Player>> enemies;
   float delay = 0.0f;
 
-  void Update() override;
+  void FixedUpdate() override;  // deaths are found in the step: the wait starts from that step
   void Activate();
 
   // Listed enemies that no longer exist or have no health left.

@@ -27,14 +27,15 @@ void Enemy::ReportToGameManager() {
   if (GameManager* gm = GameManager::Instance.get()) gm->AddEnemy(gameObject());
 }
 
-void Enemy::Update() {
+// In the fixed step, so the shots leave on the same steps at every frame rate.
+void Enemy::FixedUpdate() {
   if (GameManager* gm = GameManager::Instance.get(); gm && gm->isRewinding) return;
   engine::Transform* t = target_.get();
   if (!t) return;
   if (engine::Transform* h = hips.get()) {
     const Vector3 to = t->position() - transform()->position();
     if (engine::Angle(to, transform()->forward()) > kDeadZone) {
-      const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * kTurnSpeed);
+      const float k = engine::Mathf::EaseShare(kTurnSpeed, engine::Time::deltaTime);
       h->SetRotation(engine::Slerp(h->rotation(), engine::LookRotation(to), k));
     }
     // Only the yaw stays: the hips never pitch or roll toward the player.
@@ -52,6 +53,9 @@ void Enemy::ShootLogic() {
   engine::RaycastHit hit;
   if (!engine::Physics::Raycast(from, dir, hit, kSightRange)) return;
   if (!hit.collider || hit.collider->gameObject()->layer() != engine::LayerMask::NameToLayer("Player")) return;
+  // The pause is drawn for the shot that leaves now: drawn on every sighting instead, the random
+  // sequence would run on with the frame (or step) count.
+  if (!weapon->readyToShoot()) return;
   weapon->cooldown = engine::Random::Range(kMinPause, kMaxPause);
   weapon->Shoot(hit.point);
 }

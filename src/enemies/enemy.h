@@ -32,7 +32,7 @@ class Enemy : public engine::Component, public EnemyActor {
   static constexpr float kMaxPause = 2.0f;
 
   void Start() override;
-  void Update() override;
+  void FixedUpdate() override;
 
   void ReportToGameManager();
   void ShootLogic();

@@ -37,7 +37,7 @@ void IkEnemy::Start() {
   InvokeRepeating("SlowUpdate", 1.0f, 1.0f);
 }
 
-void IkEnemy::Update() {
+void IkEnemy::FixedUpdate() {
   currentVelocity_ = rigidEnemy_ ? rigidEnemy_->GetVelocity() * thresholdDistance_ : Vector3(0.0f);
   UpdateLegTargets();
   UpdateCurrentLegPositions(thresholdDistance_);
@@ -97,7 +97,7 @@ void IkEnemy::UpdateCurrentLegPositions(float threshold) {
 
 void IkEnemy::LerpLegs() {
   if (!LegsReady()) return;
-  const float k = engine::Mathf::Clamp(engine::Time::deltaTime * legSpeed, 0.0f, 1.0f);
+  const float k = engine::Mathf::EaseShare(legSpeed, engine::Time::deltaTime);
   for (size_t i = 0; i < legs.size(); ++i) {
     legProgress_[i] = engine::Mathf::Lerp(legProgress_[i], 0.0f, k);
     engine::FabrikSolver* leg = legs[i].get();

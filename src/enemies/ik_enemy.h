@@ -32,7 +32,7 @@ class IkEnemy : public engine::Component {
   float upAmount = 2.0f;  // lift of a foot at the start of its step, metres
 
   void Start() override;
-  void Update() override;
+  void FixedUpdate() override;  // the feet are bodies the physics meets: they step in the step
 
   void ForceCurrentPosition(int i);
   void CollectGarbage();

@@ -78,6 +78,7 @@ void PlayerController::Attack(Vector3 dir) {
     SetWindUp(-1.0f);
   }
   readyToAttack_ = false;
+  ++swingCount_;
   Invoke("GetReadyToAttack", engine::Random::Range(0.7f, 3.0f));
   if (engine::Rigidbody* w = weapon.get()) w->AddForce(dir * swingForce, engine::ForceMode::Force);
   if (windUp <= 0.0f)

@@ -70,6 +70,7 @@ class PlayerController : public engine::Component {
   bool readyToAttack() const { return readyToAttack_; }
   bool windingUp() const { return windUpLeft_ >= 0.0f; }
   bool attacking() const { return attacking_; }
+  int swingCount() const { return swingCount_; }  // swings started since the enemy was made
   // The arrow of the last shot (empty once it is gone).
   engine::GameObject* lastArrow() const { return lastArrow_.get(); }
 
@@ -86,6 +87,7 @@ class PlayerController : public engine::Component {
   bool attacking_ = false;
   float windUpLeft_ = -1.0f;  // seconds to the swing while winding up; below 0 when not
   void SetWindUp(float left);
+  int swingCount_ = 0;
   bool readyToAttack_ = true;
 };
 

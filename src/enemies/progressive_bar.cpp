@@ -23,7 +23,7 @@ void ProgressiveBar::UpdateBar(float current, float total) {
 
 void ProgressiveBar::Update() {
   // Real time: the bar keeps easing while the game is paused or slowed.
-  const float k = engine::Mathf::Clamp(engine::Time::unscaledDeltaTime * static_cast<float>(barSpeed), 0.0f, 1.0f);
+  const float k = engine::Mathf::EaseShare(static_cast<float>(barSpeed), engine::Time::unscaledDeltaTime);
   if (engine::Image* fill = currentBar.get()) {
     engine::Transform* t = fill->transform();
     t->SetLocalScale(engine::Lerp(t->localScale(), desiredScale_, k));

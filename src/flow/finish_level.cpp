@@ -33,6 +33,7 @@ void FinishLevel::Finish() {
   // A level that already ended stays as it ended: a body touching the finish after the player's
   // death (pushed, or carried) must not store a time or put the win screen over the death screen.
   if (gm && !gm->playing) return;
+  if (Timer* timer = Timer::Instance.get()) timer->CatchUp();
   AutoSplitterData::levelBeaten() = 1;
   Timer* timer = Timer::Instance.get();
   const int level = AutoSplitterData::levelID();

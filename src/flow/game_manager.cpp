@@ -49,15 +49,17 @@ void GameManager::RestartEnemies() {
       enemies.push_back(copy);
 }
 
-void GameManager::Update() {
-  // Paused (time scale 0) the pull waits too: its per-frame fraction would go on moving the player.
+void GameManager::FixedUpdate() {
+  // The pull runs in the fixed step, so it ends on the same step at every frame rate and the
+  // body's movement resumes on that step. Its fraction t is given per 1/60 s frame; a step
+  // covers 1 - (1 - t)^(60 x step) of the remaining way.
   if (!isRewinding || engine::Time::deltaTime <= 0.0f) return;
   engine::Transform* player = playerTransform.get();
   if (!player || !spawnPos) return;
   const engine::Vector3 spawn = spawnPos->position();
-  // The fraction t of the remaining way in this frame: the pull speeds up as t grows.
-  player->SetPosition(engine::Lerp(player->position(), spawn, engine::Mathf::Clamp01(t)));
-  t += engine::Time::deltaTime * kRewindRate;
+  const float dt = engine::Time::deltaTime;
+  player->SetPosition(engine::Lerp(player->position(), spawn, engine::Mathf::FrameShare(t, dt)));
+  t += dt * kRewindRate;
   if (PPController* fx = PPController::Instance.get()) fx->UpdateFx(engine::Mathf::Clamp01(10.0f * t));
   if (engine::Magnitude(player->position() - spawn) < kArriveDistance) StopRewinding();
 }

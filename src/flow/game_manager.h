@@ -41,7 +41,7 @@ class GameManager : public engine::Component {
   void StartRewind();
   void StopRewinding();
   void RestartEnemies();
-  void Update() override;  // the pull, while rewinding
+  void FixedUpdate() override;  // the pull, while rewinding
   static constexpr float kRewindRate = 0.17f;    // growth of t per second
   static constexpr float kArriveDistance = 0.1f;  // metres from the spawn point that end the pull
 

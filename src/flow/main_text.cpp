@@ -33,7 +33,7 @@ void MainText::Awake() {
 }
 
 void MainText::Update() {
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed_);
+  const float k = engine::Mathf::EaseShare(speed_, engine::Time::deltaTime);
   const engine::Vector3 s = transform()->localScale();
   transform()->SetLocalScale(s + (engine::Vector3(0.0f) - s) * k);
   pop_.Follow(*this);

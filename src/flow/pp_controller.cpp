@@ -22,7 +22,7 @@ void PPController::Update() {
   if (!colorGrading_) return;
   // Once the saturation has arrived, the other two are left where they are.
   if (std::fabs(colorGrading_->saturation - desiredSaturation) < 0.1f) return;
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed);
+  const float k = engine::Mathf::EaseShare(speed, engine::Time::deltaTime);
   colorGrading_->saturation += (desiredSaturation - colorGrading_->saturation) * k;
   chromaticAberration_->intensity += (desiredChroma - chromaticAberration_->intensity) * k;
   lensDistortion_->intensity += (desiredDistortion - lensDistortion_->intensity) * k;

@@ -45,7 +45,8 @@ void Rewind::Update() {
   }
   if (reversing_) {
     t_ += engine::Time::deltaTime;
-    rb->SetPosition(engine::Lerp(rb->position(), reversePos_, engine::Mathf::Clamp01(t_)));
+    // The share t of the remaining way per 1/60 s frame, held at every frame rate.
+    rb->SetPosition(engine::Lerp(rb->position(), reversePos_, engine::Mathf::FrameShare(t_, engine::Time::deltaTime)));
   }
 }
 

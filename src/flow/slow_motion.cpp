@@ -6,6 +6,7 @@
 #include "flow/game_state.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 #include "platform/data/registry.h"
 
 namespace game {
@@ -42,7 +43,9 @@ void SlowMotion::EnemyKilled() {
   if (engine::Time::timeScale != (running_ ? written_ : 1.0f)) return;
   running_ = true;
   elapsed_ = 0.0f;
-  startFrame_ = engine::Time::frameCount;
+  // From the kill's own moment (a step's, when a step found it), which the engine's time scale
+  // also starts from, so the slow motion covers the same game time at every frame rate.
+  startTime_ = engine::World::Get().stepUnscaledTime();
   // Kept above 0, so the slow motion can never be taken for a pause.
   Write(std::clamp(scale, 0.05f, 1.0f));
 }
@@ -61,15 +64,17 @@ void SlowMotion::Update() {
     End(true);
     return;
   }
-  if (engine::Time::frameCount == startFrame_) return;
-  elapsed_ += engine::Time::unscaledDeltaTime;
+  elapsed_ = static_cast<float>(engine::Time::unscaledTime - startTime_);
   const float low = std::clamp(scale, 0.05f, 1.0f);
   const float easing = std::max(recover, 0.0f);
-  if (elapsed_ >= hold + easing) {
+  // The scale written holds for the next frame: the curve's value at that frame's middle (its
+  // length taken as this one's), so the game time it covers does not depend on the frame rate.
+  const float at = elapsed_ + 0.5f * engine::Time::unscaledDeltaTime;
+  if (at >= hold + easing) {
     End(true);
     return;
   }
-  const float u = elapsed_ <= hold || easing <= 0.0f ? 0.0f : std::min(1.0f, (elapsed_ - hold) / easing);
+  const float u = at <= hold || easing <= 0.0f ? 0.0f : std::min(1.0f, (at - hold) / easing);
   const float smooth = u * u * (3.0f - 2.0f * u);  // leaves the low gently and lands softly on 1
   Write(low + (1.0f - low) * smooth);
 }

@@ -46,7 +46,7 @@ class SlowMotion : public engine::Component {
   bool running_ = false;
   float elapsed_ = 0.0f;   // real seconds since the kill
   float written_ = 1.0f;   // the time scale this wrote last
-  int startFrame_ = -1;    // the kill's frame: its real time passed before the kill
+  double startTime_ = 0.0;  // the kill's moment, unscaled seconds
 };
 
 }  // namespace game

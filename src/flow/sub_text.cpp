@@ -18,7 +18,7 @@ void SubText::Awake() {
 }
 
 void SubText::Update() {
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed_);
+  const float k = engine::Mathf::EaseShare(speed_, engine::Time::deltaTime);
   const engine::Vector3 s = transform()->localScale();
   transform()->SetLocalScale(s + (desiredScale_ - s) * k);
   pop_.Follow(*this);

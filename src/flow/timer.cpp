@@ -27,6 +27,23 @@ std::string Timer::GetFormattedTime(float f) {
 void Timer::StartTimer() {
   stop = false;
   timer = 0.0f;
+  countedUntil_ = engine::Time::time;
+}
+
+bool Timer::Counting() const {
+  const GameManager* gm = GameManager::Instance.get();
+  return !(gm && !gm->playing) && !stop;
+}
+
+void Timer::CatchUp() {
+  if (!Counting()) {
+    countedUntil_ = engine::Time::time;
+    return;
+  }
+  // Inside a fixed step the clock reads the step's time, so a finish found by a step counts
+  // up to that step, never to the frame that happened to run it.
+  if (engine::Time::time > countedUntil_) timer += static_cast<float>(engine::Time::time - countedUntil_);
+  countedUntil_ = engine::Time::time;
 }
 
 void Timer::Stop() { stop = true; }
@@ -39,12 +56,15 @@ void Timer::Awake() {
   stop = false;
   timer = 0.0f;
   FullRun::BeginAttempt();
+  countedUntil_ = engine::Time::time;
 }
 
 void Timer::Update() {
-  GameManager* gm = GameManager::Instance.get();
-  if ((gm && !gm->playing) || stop) return;
-  timer += engine::Time::deltaTime;
+  if (!Counting()) {
+    countedUntil_ = engine::Time::time;
+    return;
+  }
+  CatchUp();
   AutoSplitterData::inGameTime() = timer;
   FullRun::Count(timer);
   if (engine::Text* t = text.get()) t->SetText(GetFormattedTime(timer));

@@ -30,11 +30,18 @@ class Timer : public engine::Component {
 
   void StartTimer();
   void Stop();
+  // Counts the time up to now (in a fixed step, up to the step's own time); what ends the level
+  // calls it before the level stops counting.
+  void CatchUp();
   float GetTimer() const { return timer; }
   int GetMinutes() const;
 
   void Awake() override;
   void Update() override;
+
+ private:
+  bool Counting() const;
+  double countedUntil_ = 0.0;  // game time the count has reached
 };
 
 }  // namespace game

@@ -19,10 +19,13 @@ void ShowCrosshair(CrosshairMode mode) {
 
 }  // namespace
 
-void DetectButton::Update() {
-  // The press acts on last frame's button, before this frame's ray.
+// The press is read in the step (pressed since the last step), so what it starts begins on the
+// same step at every frame rate; it acts on the button the last frame's ray found.
+void DetectButton::FixedUpdate() {
   if (MyButton* b = currentButton_.get(); b && engine::Input::GetButtonDown("Use")) b->ActivateButton();
+}
 
+void DetectButton::Update() {
   PlayerMovement* body = PlayerMovement::Instance.get();
   engine::Transform* cam = body ? body->playerCam.get() : nullptr;
   if (!cam) return;

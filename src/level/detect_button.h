@@ -19,6 +19,7 @@ class DetectButton : public engine::Component {
   engine::LayerMask whatIsButton;
 
   void Update() override;
+  void FixedUpdate() override;
 
   MyButton* currentButton() const { return currentButton_.get(); }
 

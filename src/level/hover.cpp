@@ -11,12 +11,12 @@ void Hover::Awake() {
   startY_ = desiredPos_.y;
 }
 
-void Hover::Update() {
-  using engine::Mathf::Clamp01;
+void Hover::FixedUpdate() {
   desiredPos_.y = startY_ + engine::Mathf::PingPong(engine::Time::time, 1.0f) - 0.5f;
-  transform()->SetPosition(engine::Lerp(transform()->position(), desiredPos_, Clamp01(engine::Time::deltaTime)));
-  // A fixed turn per rendered frame (not per second), as the decorations were tuned.
-  transform()->Rotate(engine::Vector3(0.0f, 0.25f, 0.0f));
+  const float dt = engine::Time::deltaTime;
+  transform()->SetPosition(engine::Lerp(transform()->position(), desiredPos_, engine::Mathf::EaseShare(1.0f, dt)));
+  // A quarter degree per 1/60 s frame, as the decorations were tuned: 15 degrees a second.
+  transform()->Rotate(engine::Vector3(0.0f, 15.0f * dt, 0.0f));
 }
 
 SB_REGISTER_COMPONENT(Hover, engine::Component) {}

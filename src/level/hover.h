@@ -9,7 +9,7 @@ namespace game {
 class Hover : public engine::Component {
  public:
   void Awake() override;
-  void Update() override;
+  void FixedUpdate() override;  // in the step: the pickups' volumes hover with it
 
   const engine::Vector3& desiredPos() const { return desiredPos_; }
 

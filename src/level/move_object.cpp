@@ -25,10 +25,10 @@ void MoveObject::Activate() {
       shaker->ShakeOnce(magnitude, roughness, inT, outT);
 }
 
-void MoveObject::Update() {
+void MoveObject::FixedUpdate() {
   if (!active_) return;
   // Exponential easing: a fixed share of the remaining way each frame, never snapped to the end.
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed);
+  const float k = engine::Mathf::EaseShare(speed, engine::Time::deltaTime);
   transform()->SetPosition(engine::Lerp(transform()->position(), startPos_ + offset, k));
 }
 

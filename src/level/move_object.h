@@ -22,7 +22,7 @@ class MoveObject : public Manipulate {
 
   void Awake() override;
   void Start() override;
-  void Update() override;
+  void FixedUpdate() override;  // moves in the step: solid level geometry
   void Activate() override;
 
   bool active() const { return active_; }

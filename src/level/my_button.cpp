@@ -15,11 +15,11 @@ void MyButton::ActivateButton() {
   if (auto* s = GetComponentInChildren<engine::AudioSource>()) s->Play();
 }
 
-void MyButton::Update() {
+void MyButton::FixedUpdate() {
   if (!done_) return;
   engine::GameObject* cap = topButton.get();
   if (!cap) return;
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * 5.0f);
+  const float k = engine::Mathf::EaseShare(5.0f, engine::Time::deltaTime);
   engine::Transform* t = cap->transform();
   t->SetLocalPosition(engine::Lerp(t->localPosition(), engine::Vector3(0.0f, -0.2f, 0.0f), k));
 }

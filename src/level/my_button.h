@@ -16,7 +16,7 @@ class MyButton : public engine::Component {
   std::vector<engine::Ref<Manipulate>> manipulations;  // fired by the press, in order
   engine::Ref<engine::GameObject> topButton;           // the movable cap
 
-  void Update() override;
+  void FixedUpdate() override;  // the cap sinks in the step: the player can stand against it
   void ActivateButton();
 
   bool done() const { return done_; }

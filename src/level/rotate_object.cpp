@@ -22,9 +22,9 @@ void RotateObject::Activate() {
       shaker->ShakeOnce(magnitude, roughness, inT, outT);
 }
 
-void RotateObject::Update() {
+void RotateObject::FixedUpdate() {
   if (!active_) return;
-  const float k = engine::Time::deltaTime * speed;  // Nlerp clamps to [0, 1]
+  const float k = engine::Mathf::EaseShare(speed, engine::Time::deltaTime);
   transform()->SetRotation(engine::Nlerp(transform()->rotation(), desiredRotation_, k));
 }
 

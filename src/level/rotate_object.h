@@ -20,7 +20,7 @@ class RotateObject : public Manipulate {
   float magnitude = 0.0f, roughness = 0.0f, inT = 0.0f, outT = 0.0f;
 
   void Awake() override;
-  void Update() override;
+  void FixedUpdate() override;  // turns in the step: solid level geometry
   void Activate() override;
 
   bool active() const { return active_; }

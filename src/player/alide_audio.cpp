@@ -18,7 +18,7 @@ void AlideAudio::Update() {
   PlayerMovement* body = PlayerMovement::Instance.get();
   if (p && body && p->grounded && p->crouching)
     target = std::min(glm::length(body->GetVelocity()) * 0.0125f, 0.6f);
-  const float k = engine::Mathf::Clamp(engine::Time::deltaTime * 15.0f, 0.0f, 1.0f);
+  const float k = engine::Mathf::EaseShare(15.0f, engine::Time::deltaTime);
   loop->volume = loop->volume + (target - loop->volume) * k;
 }
 

@@ -43,8 +43,8 @@ void MoveCamera::LateUpdate() {
   engine::Transform* tr = transform();
 
   // 1. Dip: the target fades while the dip follows it.
-  desiredBob = desiredBob + (Vector3(0.0f) - desiredBob) * Clamp(dt * bobSpeed * 0.5f, 0.0f, 1.0f);
-  bobOffset = bobOffset + (desiredBob - bobOffset) * Clamp(dt * bobSpeed, 0.0f, 1.0f);
+  desiredBob = desiredBob + (Vector3(0.0f) - desiredBob) * engine::Mathf::EaseShare(bobSpeed * 0.5f, dt);
+  bobOffset = bobOffset + (desiredBob - bobOffset) * engine::Mathf::EaseShare(bobSpeed, dt);
 
   // 2. Follow.
   if (player) tr->SetPosition(player->position() + bobOffset + desyncOffset + vaultOffset + offset);
@@ -57,13 +57,13 @@ void MoveCamera::LateUpdate() {
   tr->SetRotation(engine::Euler(Clamp(rot.x, -90.0f, 90.0f), rot.y, rot.z));
 
   // 5, 6. Offsets ease out; they show in the next frame's position.
-  desyncOffset = desyncOffset + (Vector3(0.0f) - desyncOffset) * Clamp(dt * 15.0f, 0.0f, 1.0f);
-  vaultOffset = engine::Slerp(vaultOffset, Vector3(0.0f), dt * 7.0f);
+  desyncOffset = desyncOffset + (Vector3(0.0f) - desyncOffset) * engine::Mathf::EaseShare(15.0f, dt);
+  vaultOffset = engine::Slerp(vaultOffset, Vector3(0.0f), engine::Mathf::EaseShare(7.0f, dt));
 
   // 7. Roll while crouching.
   PlayerMovement* body = PlayerMovement::Instance.get();
   desiredTilt = (body && body->crouching) ? 6.0f : 0.0f;
-  tilt = tilt + (desiredTilt - tilt) * Clamp(dt * 8.0f, 0.0f, 1.0f);
+  tilt = tilt + (desiredTilt - tilt) * engine::Mathf::EaseShare(8.0f, dt);
 
   // 8. Roll replaces the roll of step 4.
   const Vector3 e = tr->eulerAngles();

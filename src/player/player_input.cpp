@@ -1,5 +1,6 @@
 #include "player/player_input.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "flow/debug1.h"
@@ -51,18 +52,34 @@ void PlayerInput::Update() {
 }
 
 void PlayerInput::InputStep() {
+  if (!playerMovement_) return;
+  if (Input::GetButtonDown("Restart")) engine::SceneManager::ReloadActiveScene();
+}
+
+void PlayerInput::SampleIntent() {
   PlayerMovement* body = playerMovement_.get();
   if (!body) return;
+  // Read in the step, the layer answers for the time since the previous step: a tap that came
+  // and went between two steps holds for this one step, and a press is never seen twice.
+  const bool jumpDown = Input::GetButtonDown("Jump"), jumpUp = Input::GetButtonUp("Jump");
   x = Input::GetAxisRaw("Horizontal");
   y = Input::GetAxisRaw("Vertical");
-  jumping = Input::GetButton("Jump");
-  crouching = Input::GetButton("Crouch");
-  if (Input::GetButtonUp("Jump"))
-    if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
+  jumping = Input::GetButton("Jump") || jumpDown;
+  crouching = Input::GetButton("Crouch") || Input::GetButtonDown("Crouch");
+  // A release before this step's press (or of a hold) frees the next jump now; a tap's own
+  // release (pressed and let go since the last step) frees it after this step's jump.
+  releaseAfterStep_ = false;
+  if (jumpUp) {
+    if (jumpDown && !Input::GetButton("Jump"))
+      releaseAfterStep_ = true;
+    else if (PlayerMovement* p = PlayerMovement::Instance.get())
+      p->secondJump = true;
+  }
   body->SetInput({x, y}, crouching, jumping);
+  // The shot leaves in the step too: its bullet flies from the step after the press at every
+  // frame rate.
   if (Input::GetButtonDown("Fire1"))
     PlayerActions::fireGun();
-  if (Input::GetButtonDown("Restart")) engine::SceneManager::ReloadActiveScene();
 }
 
 float PlayerInput::GetMouseX() const {
@@ -75,7 +92,11 @@ void PlayerInput::LookStep() {
   desiredX = RigYaw() + yawChange;
   xRotation = engine::Mathf::Clamp(xRotation - pitchChange, -90.0f, 90.0f);
   cameraRot = engine::Vector3(xRotation, desiredX, 0.0f);
-  if (orientation_) orientation_->SetLocalRotation(engine::Euler(0.0f, desiredX, 0.0f));
+  // The heading the body moves by is kept to a thousandth of a degree: the view's yaw is summed
+  // from per-frame turns and read back from the rig each frame, and those roundings differ with
+  // the frame rate; a hair of heading would steer the run apart over a level.
+  const float heading = std::round(desiredX * 1000.0f) / 1000.0f;
+  if (orientation_) orientation_->SetLocalRotation(engine::Euler(0.0f, heading, 0.0f));
 }
 
 float PlayerInput::RigYaw() const {
@@ -90,10 +111,15 @@ float PlayerInput::RigYaw() const {
 }
 
 void PlayerInput::FixedUpdate() {
+  if (PlayerMovement* body = playerMovement_.get()) body->SampleVelocity();
   if (!active) return;
+  if (GateOpen()) SampleIntent();
   if (GameManager* gm = GameManager::Instance.get())
     if (gm->isRewinding) return;
   if (PlayerMovement* body = playerMovement_.get()) body->Movement(x, y);
+  if (releaseAfterStep_)
+    if (PlayerMovement* p = PlayerMovement::Instance.get()) p->secondJump = true;
+  releaseAfterStep_ = false;
 }
 
 void PlayerInput::UpdateSensitivity(float s) {

@@ -1,9 +1,9 @@
 #pragma once
-// The one place the player's controls are read. Once per frame it samples the
-// named axes and buttons, hands the intent to the body, fires the gun, reloads
-// the level on request and turns the view; once per physics step it drives the
-// body's movement step with the latest intent. It owns the look angles; the
-// camera rig only applies them.
+// The one place the player's controls are read. Once per frame it fires the
+// gun, reloads the level on request and turns the view; once per physics step
+// it samples the movement intent (axes, jump, crouch, as the input layer
+// answers for that step), hands it to the body and drives the body's movement
+// step. It owns the look angles; the camera rig only applies them.
 #include <functional>
 
 #include "platform/core/component.h"
@@ -52,12 +52,14 @@ class PlayerInput : public engine::Component {
  private:
   bool GateOpen() const;
   void InputStep();
+  void SampleIntent();
   void LookStep();
   // The rig's current yaw (0 to 360), without its crouch roll.
   float RigYaw() const;
 
   float sensitivity_ = 50.0f;
   float sensMultiplier_ = 1.0f;
+  bool releaseAfterStep_ = false;  // a tap's release, to free the next jump after this step
   engine::Ref<engine::Transform> playerCam_;
   engine::Ref<engine::Transform> orientation_;
   engine::Ref<PlayerMovement> playerMovement_;

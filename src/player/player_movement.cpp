@@ -74,6 +74,10 @@ void PlayerMovement::Start() {
 
 void PlayerMovement::Update() {
   Footsteps(engine::Time::deltaTime);
+  SampleVelocity();
+}
+
+void PlayerMovement::SampleVelocity() {
   if (dead) return;
   const Vector3 v = GetVelocity();
   fallSpeed = v.y;

@@ -94,6 +94,10 @@ class PlayerMovement : public engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // fallSpeed and lastMoveSpeed from the body's velocity: once a frame, and before every movement
+  // step, so a contact begun in the second step of a 30 fps frame sees the velocity before its own
+  // step, as at 60 fps.
+  void SampleVelocity();
   void OnCollisionEnter(const engine::Collision& c) override;
   void OnCollisionStay(const engine::Collision& c) override;
 

@@ -1,5 +1,8 @@
 #include "player/player_status.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/random_sfx.h"
 #include "flow/game_manager.h"
 #include "flow/player_link.h"
@@ -54,14 +57,23 @@ void PlayerStatus::Kill() {
 void PlayerStatus::Update() {
   const float dt = engine::Time::deltaTime;
   const float t = maxHp > 0 ? Mathf::Clamp(1.0f - static_cast<float>(hp) / static_cast<float>(maxHp), 0.0f, 1.0f) : 1.0f;
-  const float k = Mathf::Clamp(dt * speed, 0.0f, 1.0f);
+  const float k = Mathf::EaseShare(speed, dt);
   if (vignette_) vignette_->intensity += ((t * 0.25f + defaultVignette) - vignette_->intensity) * k;
   if (colorGrading_) {
     colorGrading_->contrast += ((t * 40.0f + defaultContrast) - colorGrading_->contrast) * k;
     const engine::Color target(1.0f, 1.0f - 0.3f * t, 1.0f - 0.3f * t, 1.0f);
-    colorGrading_->colorFilter += (target - colorGrading_->colorFilter) * Mathf::Clamp(dt * speed * 2.0f, 0.0f, 1.0f);
+    colorGrading_->colorFilter += (target - colorGrading_->colorFilter) * Mathf::EaseShare(speed * 2.0f, dt);
   }
-  if (healing && hp > 0 && hp < maxHp) hp += 1;
+  // One point per 1/60 s frame: 60 a second, the same at every frame rate (whole points; the
+  // rest carries to the next frame).
+  if (healing && hp > 0 && hp < maxHp) {
+    healCarry_ += 60.0 * static_cast<double>(dt);
+    const int points = static_cast<int>(std::floor(healCarry_ + 1e-4));
+    healCarry_ = std::max(0.0, healCarry_ - points);
+    hp = std::min(maxHp, hp + points);
+  } else {
+    healCarry_ = 0.0;
+  }
 }
 
 void PlayerStatus::OnDestroy() {

@@ -44,6 +44,7 @@ class PlayerStatus : public engine::Component {
   void StartHealing() { healing = true; }
 
  private:
+  double healCarry_ = 0.0;  // healing due but not yet a whole point
   void Kill();
   engine::VignetteSettings* vignette_ = nullptr;
   engine::ColorGradingSettings* colorGrading_ = nullptr;

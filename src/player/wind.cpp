@@ -23,7 +23,7 @@ float Wind::Target() {
 void Wind::Update() {
   engine::AudioSource* s = wind.get();
   if (!s) return;
-  const float k = engine::Mathf::Clamp(engine::Time::deltaTime * 5.0f, 0.0f, 1.0f);
+  const float k = engine::Mathf::EaseShare(5.0f, engine::Time::deltaTime);
   // A source holds its volume within 0 to 1, so the doubled air target tops out at full volume.
   s->volume = std::clamp(s->volume + (Target() - s->volume) * k, 0.0f, 1.0f);
 }

@@ -82,12 +82,16 @@ void Gun::VelocityLean(float dt) {
   const engine::Vector2 mag = body->FindVelRelativeToLook();
   Vector3 target = Vector3(mag.x, body->GetVelocity().y, mag.y) * -0.01f;
   if (glm::dot(target, target) > 0.36f) target = engine::Normalized(target) * 0.6f;
-  speedBob_ = engine::LerpUnclamped(speedBob_, target, Clamp01(dt * 10.0f));
+  speedBob_ = engine::LerpUnclamped(speedBob_, target, engine::Mathf::EaseShare(10.0f, dt));
 }
 
 void Gun::Sway(float u) {
-  const float k = Clamp01(u * 10.0f);
-  const float gain = gunDrag_ * currentGunDragMultiplier;
+  if (!(u > 0.0f)) return;
+  const float k = engine::Mathf::EaseShare(10.0f, u);
+  // The look axes are this frame's motion; the sway follows the motion of a 1/60 s frame at that
+  // pace, so a turn sways the gun as far at every frame rate.
+  const float perFrame60 = 1.0f / (60.0f * u);
+  const float gain = gunDrag_ * currentGunDragMultiplier * perFrame60;
   desX_ += (-engine::Input::GetAxisRaw("Mouse X") * gain - desX_) * k;
   desY_ += (-engine::Input::GetAxisRaw("Mouse Y") * gain - desY_) * k;
 }
@@ -98,7 +102,7 @@ void Gun::RotationStep(float dt) {
   if (desX_ < 0.0f) r = -r;
   const engine::Quaternion target = engine::Euler(desY_ * 80.0f + reloadRotation_ + recoilRotation_.x,
                                                   -desX_ * 40.0f + recoilRotation_.y, r * 50.0f + recoilRotation_.z);
-  const engine::Quaternion next = engine::Nlerp(transform()->localRotation(), target, dt * 20.0f);
+  const engine::Quaternion next = engine::Nlerp(transform()->localRotation(), target, engine::Mathf::EaseShare(20.0f, dt));
   // A bad value (from bad level data) leaves the rotation as it was for this frame.
   if (Finite(next)) transform()->SetLocalRotation(next);
 }
@@ -106,7 +110,7 @@ void Gun::RotationStep(float dt) {
 void Gun::PositionStep(float u) {
   const Vector3 target = startPos_ + Vector3(desX_, desY_, 0.0f) + desiredBob_ + recoilOffset_ +
                          Vector3(0.0f, -reloadPosOffset_, 0.0f) + speedBob_;
-  transform()->SetLocalPosition(engine::Lerp(transform()->localPosition(), target, Clamp01(u * 15.0f)));
+  transform()->SetLocalPosition(engine::Lerp(transform()->localPosition(), target, engine::Mathf::EaseShare(15.0f, u)));
 }
 
 void Gun::SpawnGun() {

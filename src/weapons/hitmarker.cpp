@@ -14,7 +14,7 @@ void Hitmarker::Awake() {
 }
 
 void Hitmarker::Update() {
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * speed_);
+  const float k = engine::Mathf::EaseShare(speed_, engine::Time::deltaTime);
   transform()->SetLocalScale(engine::Lerp(transform()->localScale(), desiredScale_, k));
 }
 

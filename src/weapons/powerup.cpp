@@ -25,7 +25,7 @@ void Powerup::EnableCollider() {
 }
 
 void Powerup::Update() {
-  const float k = engine::Mathf::Clamp01(engine::Time::deltaTime * kGrowRate);
+  const float k = engine::Mathf::EaseShare(kGrowRate, engine::Time::deltaTime);
   transform()->SetLocalScale(engine::Lerp(transform()->localScale(), size_, k));
 }
 

@@ -53,6 +53,13 @@ void Sword::Update() {
     const bool show = held && held->gameObject()->activeInHierarchy();
     if (btn->activeSelf() != show) btn->SetActive(show);
   }
+}
+
+// The buttons are read in the step (pressed since the last step) and the rig animates there, so
+// a swing, a block or a throw moves the blade on the same steps at every frame rate.
+void Sword::FixedUpdate() {
+  if (GameManager* gm = GameManager::Instance.get())
+    if (!gm->playing || gm->playerDead) return;
 
   blocking = engine::Input::GetButton("Fire2");
   engine::Animator* anim = animator_.get();

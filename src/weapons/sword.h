@@ -42,6 +42,7 @@ class Sword : public engine::Component {
 
   void Awake() override;
   void Update() override;
+  void FixedUpdate() override;
   void OnDestroy() override;
 
   // The player now holds the sword: plays "Pickup" and shakes the camera.

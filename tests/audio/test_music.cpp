@@ -100,7 +100,8 @@ TEST_F(MusicTest, VolumeEasesToItsTargetAndPlayMusicSwitchesOnlyForKnownTracks) 
   EXPECT_FLOAT_EQ(music->fadeSpeed(), 2.0f);
   EXPECT_EQ(music->source()->clip, playing) << "a value outside the enumeration keeps the track";
   Frames(1, 0.1f);
-  EXPECT_NEAR(music->source()->volume, 0.7f + 0.3f * 0.2f, 1e-4f) << "one frame eases by dt x fadeSpeed";
+  // A 1/60 s frame would ease by fadeSpeed / 60; a frame of 0.1 s by that compounded six times.
+  EXPECT_NEAR(music->source()->volume, 0.7f + 0.3f * (1.0f - std::pow(1.0f - 2.0f / 60.0f, 6.0f)), 1e-4f);
 
   // As level data calls it: by name, with the track's number and the fade speed.
   ASSERT_TRUE(engine::CallMethod(music, "PlayMusic", engine::MethodArgs{static_cast<int>(MusicType::Battle), 1.0f}));
@@ -141,7 +142,7 @@ TEST_F(MusicTest, TheFilterEasesTowardItsTargetAtRateTwo) {
   controller->SetFreq(1.0f);
   EXPECT_FLOAT_EQ(controller->desiredFreq(), 22000.0f);
   Frames(1, 0.1f);
-  EXPECT_NEAR(lowpass->cutoffFrequency, 440.0f + (22000.0f - 440.0f) * 0.2f, 0.05f);
+  EXPECT_NEAR(lowpass->cutoffFrequency, 440.0f + (22000.0f - 440.0f) * (1.0f - std::pow(1.0f - 2.0f / 60.0f, 6.0f)), 0.05f);
   Frames(300, 0.05f);
   EXPECT_NEAR(lowpass->cutoffFrequency, 22000.0f, 1.0f);
   MusicLink::setFreq(0.02f);  // what the level loader asks at level start
@@ -176,7 +177,8 @@ TEST_P(ControlMusicTest, FilterOpensOnlyAboveFifteenDuringPlay) {
   EXPECT_FLOAT_EQ(ControlMusic::Target(), c.target);
   auto* control = Find("ControlMusic")->GetComponent<ControlMusic>();
   Frames(1, 0.1f);
-  EXPECT_NEAR(control->desiredFreq(), c.target * 0.5f, 1e-5f) << "one frame eases by dt x 5";
+  EXPECT_NEAR(control->desiredFreq(), c.target * (1.0f - std::pow(1.0f - 5.0f / 60.0f, 6.0f)), 1e-5f)
+      << "a frame of 0.1 s eases as six 1/60 s frames of rate 5 would";
   EXPECT_NEAR(MusicController::Instance->desiredFreq(), control->desiredFreq() * 22000.0f, 0.01f);
 }
 

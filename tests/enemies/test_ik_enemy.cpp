@@ -156,11 +156,11 @@ TEST_F(EnemyLegs, FootfallsLeadTheBodyByAtMostTheThreshold) {
   EXPECT_FLOAT_EQ(legs->thresholdDistance(), legs->heightAboveGround);
   EXPECT_NEAR(legs->heightAboveGround, legs->legs[0]->TotalChainLength(), 1e-5f);
   body->rootBody()->SetVelocity(Vector3(12, 0, 0));  // 12 x 0.25 = 3, limited to 1
-  engine::World::Get().Frame(1.0f / 120.0f);          // a frame without a physics step
+  engine::World::Get().Frame(0.02f);  // the legs step with the fixed step, from its velocity
   EXPECT_NEAR(legs->currentVelocity().x, legs->thresholdDistance(), 1e-4f);
   EXPECT_NEAR(legs->currentVelocity().z, 0.0f, 1e-4f);
   body->rootBody()->SetVelocity(Vector3(0, 0, -2));   // 2 x 0.25 = 0.5 of the threshold
-  engine::World::Get().Frame(1.0f / 120.0f);
+  engine::World::Get().Frame(0.02f);
   EXPECT_NEAR(legs->currentVelocity().z, -0.5f * legs->thresholdDistance(), 1e-4f);
 }
 

@@ -77,13 +77,14 @@ TEST_F(PlayerControllerTest, SwingsComeAtLeastASecondAfterTheStartThenEveryPoint
   PlayerController* brain = Brain("E");
   brain->weapon.reset();  // paced as usual, but no push: the body stays up and in range
   std::vector<float> swings;
-  bool wasReady = brain->readyToAttack();
-  EXPECT_FALSE(wasReady) << "not ready when created";
+  EXPECT_FALSE(brain->readyToAttack()) << "not ready when created";
+  // The re-arm is a delayed call that runs before the step, whose swing then spends it: count the
+  // swings themselves.
+  int counted = brain->swingCount();
   for (int i = 1; i <= 50 * 30; ++i) {
     Frames(1);
-    const bool ready = brain->readyToAttack();
-    if (wasReady && !ready) swings.push_back(i * kStep);
-    wasReady = ready;
+    if (brain->swingCount() > counted) swings.push_back(i * kStep);
+    counted = brain->swingCount();
   }
   ASSERT_GE(swings.size(), 8u);
   EXPECT_GE(swings[0], 1.0f);
@@ -142,17 +143,14 @@ TEST_F(PlayerControllerTest, AGruntSwingingAtAStandingPlayerKeepsItsFeetAndItsBl
     engine::Transform* torso = e->torso.get();
     ASSERT_NE(torso, nullptr);
     PlayerController* brain = Brain("E");
-    int swings = 0;
+    const int before = brain->swingCount();
     float mostTilt = 0.0f;
-    bool wasReady = brain->readyToAttack();
     for (int i = 0; i < 50 * 10; ++i) {
       Frames(1);
-      swings += wasReady && !brain->readyToAttack();
-      wasReady = brain->readyToAttack();
       mostTilt = std::max(mostTilt, engine::Angle(torso->up(), Vector3(0, 1, 0)));
       ASSERT_EQ(e->state, EnemyState::active) << "at " << i * kStep << " s";
     }
-    EXPECT_GE(swings, 3);
+    EXPECT_GE(brain->swingCount() - before, 3);
     EXPECT_LT(mostTilt, e->tumbleAngle) << "the swings never tip it into a tumble";
     EXPECT_GT(torso->position().y, 1.2f) << "it stands at its height, not lying on the player";
     EXPECT_GT(Gap("E"), 1.1f) << "and keeps its distance";

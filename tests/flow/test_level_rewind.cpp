@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -288,6 +289,33 @@ TEST_F(PPControllerTest, StopSnapsTheSaturationMidEaseAndDestructionLeavesThePro
   EXPECT_FALSE(PPController::Instance);
   EXPECT_EQ(p().colorGrading.saturation, 0.0f);
   EXPECT_FALSE(p().chromaticAberration.enabled || p().lensDistortion.enabled);
+}
+
+
+// The pull runs in the fixed step: it brings the player back on the same step, along the same
+// way, at every frame rate.
+TEST_F(LevelRewindTest, ThePullEndsOnTheSameStepAtEveryFrameRate) {
+  std::vector<double> arrived;
+  for (const int rate : {30, 60, 144, 240}) {
+    SCOPED_TRACE(rate);
+    PlaceAt({3.0f, 1.5f, 12.0f});
+    Frames(2);
+    gm()->StartRewind();
+    const double start = engine::Time::time;
+    double halfway = -1.0, end = -1.0;
+    for (int i = 0; i < rate * 10 && end < 0.0; ++i) {
+      Frames(1, 1.0f / static_cast<float>(rate));
+      if (halfway < 0.0 && Distance() < 6.0f) halfway = engine::Time::time - start;
+      if (!gm()->isRewinding) end = engine::Time::time - start;
+    }
+    ASSERT_GT(end, 0.0) << "the pull ended";
+    arrived.push_back(end);
+    // At 60 fps half the way takes about 22 frames; a fraction taken per frame at 240 fps would
+    // take half as long.
+    EXPECT_NEAR(halfway, 0.39, 1.0 / 30.0) << "at 60 fps' pace, not the frame count's";
+  }
+  // Seen at the frames: the same step ends it, each rate sees it within one of its frames.
+  for (size_t i = 1; i < arrived.size(); ++i) EXPECT_NEAR(arrived[i], arrived[0], 1.0 / 30.0 + 1e-6);
 }
 
 }  // namespace

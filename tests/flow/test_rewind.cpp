@@ -2,6 +2,8 @@
 // first, and the glide back on R.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "flow/rewind.h"
@@ -80,11 +82,12 @@ TEST_F(RewindTest, RSoonAfterTheStartGlidesBackToWhereTheBodyWasCreated) {
   EXPECT_TRUE(rewind->reversing());
   EXPECT_TRUE(rb->isKinematic);
   EXPECT_EQ(rewind->reversePos(), Vector3(1, 2, 3)) << "every slot still holds the starting place";
-  // The press frame's step still moved the body (26 steps at 8 cm); then it went t = 0.02 of the way.
+  // The press frame's step still moved the body (26 steps at 8 cm); then it went the share a 1/60 s
+  // frame at t = 0.02 would, compounded over a frame of 0.02 s: 1 - 0.98^1.2.
   const float at = 1.0f + 26 * 0.08f;
-  EXPECT_NEAR(rb->position().x, at + (1.0f - at) * 0.02f, 1e-3f);
+  EXPECT_NEAR(rb->position().x, at + (1.0f - at) * (1.0f - std::pow(0.98f, 1.2f)), 1e-3f);
   Step(4);  // t = 0.1: the share moved each frame grows with t
-  EXPECT_NEAR(rb->position().x, 1.0f + (at - 1.0f) * 0.98f * 0.96f * 0.94f * 0.92f * 0.90f, 1e-3f);
+  EXPECT_NEAR(rb->position().x, 1.0f + (at - 1.0f) * std::pow(0.98f * 0.96f * 0.94f * 0.92f * 0.90f, 1.2f), 1e-3f);
   Step(46);  // t past 1: on the target
   EXPECT_GE(rewind->t(), 1.0f);
   EXPECT_NEAR(glm::distance(rb->position(), Vector3(1, 2, 3)), 0.0f, 1e-5f);

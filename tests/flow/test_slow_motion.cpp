@@ -98,6 +98,24 @@ TEST_F(SlowMotionTest, AKillDipsTheTimeScaleAndEasesBackToExactlyOneInHalfASecon
   EXPECT_EQ(Time::timeScale, 1.0f);
 }
 
+// The slow motion follows real time from the kill: a second of real time after it covers the
+// same game time at every frame rate.
+TEST_F(SlowMotionTest, AKillsSlowMotionCoversTheSameGameTimeAtEveryFrameRate) {
+  std::vector<double> covered;
+  for (const int rate : {30, 60, 144, 240}) {
+    SCOPED_TRACE(rate);
+    ASSERT_TRUE(Load("Level7"));
+    Frames(2);
+    const double gameStart = Time::time;
+    Kill("Grunt Flat West");
+    for (int i = 0; i < rate; ++i) Frames(1, 1.0f / static_cast<float>(rate));
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    covered.push_back(Time::time - gameStart);
+  }
+  EXPECT_LT(covered[0], 0.85) << "it slowed the game";
+  for (size_t i = 1; i < covered.size(); ++i) EXPECT_NEAR(covered[i], covered[0], 0.005) << i;
+}
+
 TEST_F(SlowMotionTest, WithTheSettingOffAKillLeavesTimeAlone) {
   GameState::Instance->SetSlowmo(false);
   EXPECT_FALSE(SaveManager::Instance->state.slowmo) << "stored";

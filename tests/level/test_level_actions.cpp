@@ -117,6 +117,7 @@ TEST_F(LevelActionTest, AutoPlayStartsMovingAndShakingAtLevelStart) {
   Frames(1);
   EXPECT_TRUE(lift->active());
   EXPECT_EQ(shaker->activeShakeCount(), 1);
+  Frames(1);  // the first fixed step (1/60 s frames: it falls in the second frame)
   EXPECT_GT(lift->transform()->position().y, 0.0f);
 }
 
@@ -142,17 +143,16 @@ TEST_F(LevelActionTest, RotateObjectTurnsFromYaw300By90TowardYaw30) {
   EXPECT_LT(Angle(go->transform()->rotation(), Euler(0, 30, 0)), 0.05f);
 }
 
-TEST_F(LevelActionTest, HoverSpinsPerFrameSoTwiceAsFastAt120Fps) {
-  Hover* at60 = Spawn<Hover>("H60", {0, 3, 0}, [](Hover&) {});
-  Frames(60, 1.0f / 60.0f);
-  const float turned60 = Angle(at60->transform()->rotation(), Quaternion(1, 0, 0, 0));
-  World::Get().ResetToEmptyScene();
-  Time::Reset();
-  Hover* at120 = Spawn<Hover>("H120", {0, 3, 0}, [](Hover&) {});
-  Frames(120, 1.0f / 120.0f);
-  const float turned120 = Angle(at120->transform()->rotation(), Quaternion(1, 0, 0, 0));
-  EXPECT_NEAR(turned60, 15.0f, 0.05f);
-  EXPECT_NEAR(turned120, 30.0f, 0.05f);
+// A quarter degree per 1/60 s frame, as tuned: 15 degrees a second at every frame rate.
+TEST_F(LevelActionTest, HoverSpinsFifteenDegreesASecondAtEveryFrameRate) {
+  for (const int rate : {30, 60, 144, 240}) {
+    SCOPED_TRACE(rate);
+    World::Get().ResetToEmptyScene();
+    Time::Reset();
+    Hover* h = Spawn<Hover>("H", {0, 3, 0}, [](Hover&) {});
+    Frames(rate, 1.0f / static_cast<float>(rate));
+    EXPECT_NEAR(Angle(h->transform()->rotation(), Quaternion(1, 0, 0, 0)), 15.0f, 0.05f);
+  }
 }
 
 TEST_F(LevelActionTest, HoverBobsAroundItsStartHeight) {

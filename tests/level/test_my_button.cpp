@@ -1,6 +1,8 @@
 // A pressed button fires its actions once, in order, and its cap sinks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -74,9 +76,10 @@ TEST_F(MyButtonTest, FiresItsActionsInOrderOnceAndSinksItsCap) {
   EXPECT_EQ(fired.size(), 2u) << "a used button fires nothing";
   EXPECT_FALSE(click->isPlaying()) << "and plays no sound";
 
-  Frames(1);
-  // One frame at rate 5: a twelfth of the way from 0.1 to -0.2.
-  EXPECT_NEAR(cap->transform()->localPosition().y, 0.1f - 0.3f * (5.0f / 60.0f), 1e-5f);
+  Frames(1, 0.02f);
+  // One fixed step at rate 5: a 1/60 s frame would cover a twelfth of the way from 0.1 to -0.2;
+  // a step of 0.02 s covers 1 - (11/12)^1.2 of it.
+  EXPECT_NEAR(cap->transform()->localPosition().y, 0.1f - 0.3f * (1.0f - std::pow(11.0f / 12.0f, 1.2f)), 1e-5f);
   Frames(120);
   EXPECT_NEAR(cap->transform()->localPosition().y, -0.2f, 1e-3f);
 }

@@ -90,7 +90,10 @@ TEST_F(FallBlockTest, ThePlayerTouchingTwiceStartsOneCountdownAndOneShake) {
   ASSERT_GE(touchedAt, 0) << "the ball landed on the block";
   // Delayed calls fire on the first frame at or after their time.
   EXPECT_NEAR(fellAt - touchedAt, 100, 1) << "the drop starts 2 s after the first touch, not the second";
-  EXPECT_EQ(block->transform()->position(), Vector3(0, -0.5f, 0)) << "still in place when the drop starts";
+  // The drop starts before a step (its delayed call runs there), so one frame of easing from rest
+  // has run: barely moved.
+  EXPECT_NEAR(glm::distance(block->transform()->position(), Vector3(0, -0.5f, 0)), 0.0f, 0.02f)
+      << "still in place when the drop starts";
 }
 
 TEST_F(FallBlockTest, WithTheDefaultsTheBlockEasesThirtyFiveMetresDown) {

@@ -88,10 +88,27 @@ TEST_F(CameraTest, TheDipGoesDownAndComesBack) {
   EXPECT_NEAR(cam()->bobOffset.y, 0.0f, 0.05f);
 }
 
-TEST_F(CameraTest, ALongFrameClearsTheDesyncOffsetAtOnce) {
-  cam()->desyncOffset = Vector3(1, 2, 3);
-  Frames(1, 1.0f / 15.0f);
-  EXPECT_EQ(cam()->desyncOffset, Vector3(0.0f));
+// The rig's easings keep their 60 fps result at every frame rate: after the same time the
+// offsets and the roll are where they would be at 60 fps.
+TEST_F(CameraTest, OffsetsAndRollEaseTheSameAtEveryFrameRate) {
+  struct State { Vector3 desync, vault; float tilt; };
+  auto run = [&](int rate) {
+    cam()->desyncOffset = Vector3(1, 2, 3);
+    cam()->vaultOffset = Vector3(0, -1.5f, 0);
+    cam()->tilt = 6.0f;
+    for (int i = 0; i < rate / 5; ++i) Frames(1, 1.0f / static_cast<float>(rate));  // 0.2 s
+    return State{cam()->desyncOffset, cam()->vaultOffset, cam()->tilt};
+  };
+  const State at60 = run(60);
+  // Fifteen per second for 12 frames of 1/60 s: a quarter of the way each frame.
+  EXPECT_NEAR(at60.desync.z, 3.0f * std::pow(0.75f, 12.0f), 1e-4f);
+  for (int rate : {15, 30, 240}) {
+    SCOPED_TRACE(rate);
+    const State s = run(rate);
+    EXPECT_NEAR(glm::distance(s.desync, at60.desync), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(s.vault, at60.vault), 0.0f, 1e-4f);
+    EXPECT_NEAR(s.tilt, at60.tilt, 1e-3f);
+  }
 }
 
 TEST_F(CameraTest, VaultOffsetFallsToAboutHalfInATenthOfASecond) {

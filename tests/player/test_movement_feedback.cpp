@@ -204,7 +204,8 @@ TEST_P(WindTest, VolumeFollowsSpeedDoublesInTheAirAndStaysWithinOne) {
   rb()->SetVelocity({0, -c.speed, 0});
   EXPECT_NEAR(Wind::Target(), c.target, 1e-4f);
   Frames(1, 0.1f);
-  EXPECT_NEAR(source->volume, std::min(c.target * 0.5f, 1.0f), 1e-3f) << "one frame eases by dt x 5";
+  EXPECT_NEAR(source->volume, std::min(c.target * (1.0f - std::pow(11.0f / 12.0f, 6.0f)), 1.0f), 1e-3f)
+      << "a frame of 0.1 s eases as six 1/60 s frames of rate 5 would";
   for (int i = 0; i < 60; ++i) {
     rb()->SetVelocity({0, -c.speed, 0});
     Frames(1, 0.05f);

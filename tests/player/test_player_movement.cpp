@@ -107,8 +107,7 @@ TEST_F(MovementTest, SidewaysCounterForceStartsOnTheThirdStepWithoutInput) {
   Settle();
   Axis("Horizontal", 1.0f);
   Frames(25);
-  Axis("Horizontal", 0.0f);
-  Frames(1);  // this step still had the strafe input; the release is sampled after it
+  Axis("Horizontal", 0.0f);  // the next step samples the release
   std::vector<float> vx{vel().x};
   for (int i = 0; i < 4; ++i) {
     Frames(1);
@@ -206,6 +205,30 @@ TEST_P(AirJumpTest, ReleaseAndPressInTheAirSpendsTheBudget) {
 INSTANTIATE_TEST_SUITE_P(Budgets, AirJumpTest,
                          ::testing::Values(AirJumpCase{1, false, 0}, AirJumpCase{2, true, 0}));
 
+// The intent is sampled in the step: at 240 fps a tap that comes and goes between two steps still
+// jumps (once), and at 30 fps a press in a frame of two steps jumps once.
+TEST_F(MovementTest, ATapBetweenStepsJumpsOnceAndAPressInAFrameOfTwoStepsJumpsOnce) {
+  Build(nlohmann::json::array({Floor()}));
+  Settle();
+  ASSERT_EQ(body()->jumpsLeft, 1);
+  Press("Jump");
+  Frames(1, 1.0f / 240.0f);  // no step in this frame or the next
+  Release("Jump");
+  for (int i = 0; i < 24; ++i) Frames(1, 1.0f / 240.0f);  // 0.1 s
+  EXPECT_EQ(body()->jumpsLeft, 0) << "one jump";
+  EXPECT_GT(vel().y, 3.0f) << "and it is on its way up";
+  EXPECT_TRUE(body()->secondJump) << "the tap's release frees the next jump";
+
+  Frames(100);  // landed again
+  ASSERT_TRUE(body()->grounded);
+  ASSERT_EQ(body()->jumpsLeft, 1);
+  Press("Jump");
+  Frames(1, 1.0f / 30.0f);  // two steps see the button: the first one jumps
+  Release("Jump");
+  Frames(2, 1.0f / 30.0f);
+  EXPECT_EQ(body()->jumpsLeft, 0) << "one jump";
+}
+
 TEST_F(MovementTest, JumpsAreTenStepsApartWhateverTheButtons) {
   BuildFloating();
   Press("Jump");
@@ -225,7 +248,7 @@ TEST_F(MovementTest, GroundedJumpWithAnEmptyBudgetStillJumps) {
   Settle();
   body()->jumpsLeft = 0;
   Press("Jump");
-  Frames(2);
+  Frames(1);  // the step after the press samples it and jumps
   EXPECT_EQ(body()->jumpsLeft, -1);
   // 1.5 * 13 up plus 0.5 * 13 along the floor normal, from zero vertical speed.
   EXPECT_NEAR(vel().y, (19.5f + 6.5f) / kMass - kG * kStep, 0.05f);
@@ -234,10 +257,10 @@ TEST_F(MovementTest, GroundedJumpWithAnEmptyBudgetStillJumps) {
 TEST_F(MovementTest, AJumpWhileFallingCancelsTheFall) {
   BuildFloating();
   body()->jumpsLeft = 1;
-  Press("Jump");
-  Frames(1);  // sampled
-  rb()->SetVelocity({4, -12, 0});
   Frames(1);
+  rb()->SetVelocity({4, -12, 0});
+  Press("Jump");
+  Frames(1);  // the step after the press samples it and jumps
   ASSERT_EQ(body()->jumpsLeft, 0);
   EXPECT_NEAR(vel().y, (19.5f + 6.5f) / kMass - kG * kStep - Dv(2.0f), 0.01f);
   EXPECT_NEAR(vel().x, 4.0f, 0.05f);
@@ -273,11 +296,10 @@ TEST_P(CrouchTest, StartPushNeedsGroundAndSpeedAboveHalfAMetre) {
   auto* startSfx = body()->slideAudio->startSlideSfx.get();
   ASSERT_NE(startSfx, nullptr);
   const Vector3 scaleBefore = body()->transform()->localScale();
-  Press("Crouch");
-  Frames(1);  // sampled
   rb()->SetVelocity({0, 0, c.speed});
   const float yBefore = pos().y;
-  Frames(1);
+  Press("Crouch");
+  Frames(1);  // the step after the press samples it and crouches
   EXPECT_TRUE(body()->sliding);
   EXPECT_EQ(body()->transform()->localScale(), PlayerMovement::crouchScale);
   if (!c.onFloor) {
@@ -448,8 +470,9 @@ TEST_P(VaultTest, RunningIntoAWall) {
   EXPECT_EQ(vaulted, c.vaults) << c.name;
   if (c.vaults) {
     EXPECT_NEAR(pos().y, c.landingY, 0.05f) << c.name;
-    // Placed 1.3 m past where the body met the wall, on what the down ray met.
-    EXPECT_NEAR(pos().z, nearFace - 0.5f + 1.3f, 0.1f) << c.name;
+    // Placed 1.3 m past where the body met the wall, on what the down ray met (the contact is
+    // found within the last step's travel of the face, so where depends on the steps' phase).
+    EXPECT_NEAR(pos().z, nearFace - 0.5f + 1.3f, 0.15f) << c.name;
     EXPECT_NEAR(vel().z, runVelocity.z * 0.4f, 0.5f) << c.name;
     EXPECT_EQ(body()->jumpsLeft, body()->maxJumps);
     // The view stays where it was, then eases over (one frame of easing has run).

@@ -28,6 +28,22 @@ class PlayerStatusTest : public gametest::WorldFixture {
   int swordRemovals = 0;
 };
 
+// A point per 1/60 s frame is 60 points a second: 10 to 100 takes 1.5 s at every frame rate.
+TEST_F(PlayerStatusTest, HealingTakesTheSameTimeAtEveryFrameRate) {
+  for (const int rate : {30, 60, 144, 240}) {
+    SCOPED_TRACE(rate);
+    status->hp = 10;
+    status->healing = true;
+    int frames = 0;
+    while (status->hp < 100 && frames < 1000) {
+      Frames(1, 1.0f / static_cast<float>(rate));
+      ++frames;
+    }
+    EXPECT_NEAR(static_cast<float>(frames) / static_cast<float>(rate), 1.5f, 1.0f / static_cast<float>(rate) + 1e-4f);
+    EXPECT_EQ(status->hp, 100) << "never past full health";
+  }
+}
+
 TEST_F(PlayerStatusTest, HealingStartsFourSecondsAfterTheLastHitAndGivesAPointAFrame) {
   status->Damage(30);
   Frames(120);  // 2 s
@@ -42,8 +58,9 @@ TEST_F(PlayerStatusTest, HealingStartsFourSecondsAfterTheLastHitAndGivesAPointAF
     ++frames;
   }
   EXPECT_NEAR(frames, 240, 1) << "four seconds of quiet";
-  EXPECT_EQ(status->hp, 10);
-  frames = 0;
+  // The wait ends before a fixed step; that frame already healed its point.
+  EXPECT_EQ(status->hp, 11);
+  frames = 1;
   while (status->hp < 100 && frames < 400) {
     Frames(1);
     ++frames;

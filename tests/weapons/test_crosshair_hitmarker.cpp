@@ -1,6 +1,8 @@
 // The crosshair's two looks and the hit marker's pop-and-shrink timing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../level/world_fixture.h"
 #include "platform/fx/camera_shaker.h"
 #include "weapons/crosshair.h"
@@ -79,7 +81,7 @@ TEST_F(HitmarkerTest, StartsHiddenPopsUpThenShrinksOnTheFirstHitsSchedule) {
   EXPECT_EQ(shaker->activeShakeCount(), 1);
   EXPECT_EQ(h->speed(), 40.0f);
   Frames(1, dt);
-  EXPECT_NEAR(go->transform()->localScale().x, 2.0f * 0.2f, 1e-4f) << "grows at rate 40";
+  EXPECT_NEAR(go->transform()->localScale().x, 2.0f * (1.0f - std::pow(1.0f / 3.0f, 0.3f)), 1e-4f) << "grows at rate 40";
   Frames(9, dt);  // t = 0.05: second hit
   h->StartHitmarker();
   EXPECT_EQ(shaker->activeShakeCount(), 2);
@@ -92,7 +94,8 @@ TEST_F(HitmarkerTest, StartsHiddenPopsUpThenShrinksOnTheFirstHitsSchedule) {
   EXPECT_EQ(h->speed(), 25.0f);
   const float before = go->transform()->localScale().x;
   Frames(1, dt);
-  EXPECT_NEAR(go->transform()->localScale().x, before * (1.0f - 25.0f * dt), 1e-4f) << "shrinks at rate 25";
+  EXPECT_NEAR(go->transform()->localScale().x, before * std::pow(1.0f - 25.0f / 60.0f, 60.0f * dt), 1e-4f)
+      << "shrinks at rate 25";
   Frames(100, dt);
   EXPECT_LT(go->transform()->localScale().x, 1e-3f);
 }

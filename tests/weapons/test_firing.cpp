@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/data/json.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
@@ -58,21 +59,32 @@ TEST_F(FiringTest, APressDuringTheCooldownNeitherFiresNorKicks) {
   EXPECT_GT(glm::length(gun()->recoilOffset()), 0.5f);
 }
 
-TEST_F(FiringTest, TheCooldownEndsOnItsWholeFrameAt60And50Fps) {
+// The shot leaves in the first fixed step after the press; the weapon is ready again on the first
+// frame at or past that step's time plus the cooldown, not a frame late from rounding.
+TEST_F(FiringTest, TheCooldownEndsOnTheFirstFrameAtItsTimeAt60And50Fps) {
   BuildWithGun();
   for (float fps : {60.0f, 50.0f}) {
     SCOPED_TRACE(::testing::Message() << fps << " fps");
     const float dt = 1.0f / fps;
-    const int cooldownFrames = static_cast<int>(std::lround(weapon->cooldown * fps));
     while (!weapon->readyToShoot()) Frames(1, dt);
     Press("Fire1");
-    Frames(1, dt);
+    for (int i = 0; i < 2 && weapon->readyToShoot(); ++i) Frames(1, dt);
     Release("Fire1");
     ASSERT_FALSE(weapon->readyToShoot()) << "the shot went off";
-    Frames(cooldownFrames - 1, dt);
-    EXPECT_FALSE(weapon->readyToShoot()) << "ready a frame early";
-    Frames(1, dt);
-    EXPECT_TRUE(weapon->readyToShoot()) << "ready " << cooldownFrames << " frames after the shot";
+    // The step that fired: the frame's time less what the accumulator kept after it.
+    const double shot = engine::Time::time - engine::World::Get().fixedStepAlpha() * engine::Time::fixedDeltaTime;
+    const double due = shot + weapon->cooldown;
+    int frames = 0;
+    while (!weapon->readyToShoot() && frames < 100) {
+      EXPECT_LT(engine::Time::time, due - 1e-4) << "not ready at its time";
+      Frames(1, dt);
+      ++frames;
+    }
+    EXPECT_GE(engine::Time::time, due - 1e-4) << "ready early";
+    EXPECT_LT(engine::Time::time, due + dt) << "ready a frame late";
+    if (fps == 50.0f) {
+      EXPECT_EQ(frames, static_cast<int>(std::lround(weapon->cooldown * fps)));
+    }
   }
 }
 

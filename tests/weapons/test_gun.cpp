@@ -36,8 +36,8 @@ TEST_F(GunTest, SpawnGunDropsTwoUnitsShowsTheModelAndRisesBackQuickly) {
   gun()->SpawnGun();
   EXPECT_NEAR(gt()->localPosition().y, before.y - 2.0f, 1e-5f);
   EXPECT_TRUE(gt()->GetChild(0)->gameObject()->activeSelf());
-  Frames(1);  // eases 30 % of the way per 0.02 s frame
-  EXPECT_NEAR(gt()->localPosition().y, before.y - 1.4f, 0.01f) << "rising";
+  Frames(1);  // rate 15: a quarter of the way per 1/60 s frame, 1 - 0.75^1.2 per 0.02 s frame
+  EXPECT_NEAR(gt()->localPosition().y, before.y - 2.0f + 2.0f * (1.0f - std::pow(0.75f, 1.2f)), 0.01f) << "rising";
   Frames(24);  // 0.5 s in all
   EXPECT_LT(glm::length(gt()->localPosition() - gun()->startPos()), 0.01f);
 }
@@ -88,7 +88,9 @@ TEST_F(GunTest, SlowMotionKeepsSwayAndFinalEasingInRealTimeButSlowsRecoilDecay) 
   const Result normal = run(1.0f);
   const Result slow = run(0.25f);
   EXPECT_FLOAT_EQ(slow.desX, normal.desX) << "sway uses real time";
-  EXPECT_NEAR(normal.desX, -0.2f * (1.0f - std::pow(0.8f, 3.0f)), 1e-5f);
+  // "Mouse X" 1 in a frame of 0.02 s is the motion of 1/1.2 of it per 1/60 s frame; rate 10 eases
+  // by 1 - (5/6)^1.2 a frame.
+  EXPECT_NEAR(normal.desX, -0.2f / 1.2f * (1.0f - std::pow(5.0f / 6.0f, 3.6f)), 1e-5f);
   EXPECT_GT(slow.recoil, normal.recoil * 2.0f) << "the kick decays in game time";
 }
 
@@ -101,7 +103,7 @@ TEST_F(GunTest, AtTimeScaleZeroTheRotationHoldsWhileThePositionStillEases) {
   Frames(10);
   EXPECT_EQ(gt()->localRotation(), rot);
   EXPECT_GT(glm::length(gt()->localPosition() - pos), 0.1f);
-  EXPECT_LT(gun()->desX(), -0.5f);
+  EXPECT_LT(gun()->desX(), -0.4f);
 }
 
 TEST_F(GunTest, RunningBobStartsAtFourMetresPerSecondOnTheGroundOnly) {

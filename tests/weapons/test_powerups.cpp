@@ -228,13 +228,17 @@ TEST_F(PowerupTest, EachKindGrantsItsPowerShowsItsNameAndRewinds) {
 
 // A second pickup a moment into the first one's rewind starts the pull over; both powers stay.
 TEST_F(PowerupTest, TwoPickupsInARow) {
+  // The second lies on the way back: the pull (a fixed-step move) carries the body into it.
   GameObject* first = Place("double_jump", {0, 1.9f, 14});
-  GameObject* second = Place("gun", {5, 1.9f, 18}, true);
+  GameObject* second = Place("gun", {0, 1.9f, 2.5f}, true);
   ASSERT_TRUE(Take(first));
   Frames(20);
   ASSERT_TRUE(gm()->isRewinding);
   ASSERT_GT(gm()->t, 0.05f);
-  ASSERT_TRUE(Take(second, 3));
+  engine::Ref<GameObject> handle(second);
+  for (int i = 0; i < 600 && !Gone(handle); ++i) Frames(1);
+  ASSERT_TRUE(Gone(handle)) << "the pull went through the second pickup";
+  EXPECT_TRUE(gm()->isRewinding);
   EXPECT_LT(gm()->t, 0.01f) << "the pull starts over";
   EXPECT_EQ(Message(), "枪");
   RunRewind();

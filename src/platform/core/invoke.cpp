@@ -21,7 +21,7 @@ void DelayedCalls::Add(Component* target, const std::string& method, float delay
     return;
   }
   calls_.push_back(Call{Ref<Component>(target), target, method, Time::time + static_cast<double>(std::max(0.0f, delay)),
-                        repeatRate, nextSeq_++, false});
+                        repeatRate, nextSeq_++, false, delay > 0.0f && !(repeatRate > 0.0f)});
 }
 
 void DelayedCalls::Cancel(const Component* target) {
@@ -46,7 +46,7 @@ bool DelayedCalls::IsPending(const Component* target) const {
   return false;
 }
 
-void DelayedCalls::RunDue() {
+void DelayedCalls::RunDue(bool timedOnly) {
   // One pass a frame: only the calls asked for before the pass began may run in it, and each at
   // most once. A repeat's next firing and a call made by a running call get new sequence numbers,
   // so they wait for the next frame's pass even when already due: however small a repeat rate (or
@@ -57,7 +57,7 @@ void DelayedCalls::RunDue() {
                  calls_.end());
     const Call* best = nullptr;
     for (auto& c : calls_)
-      if (c.seq < passEnd && Time::IsDue(c.due) &&
+      if (c.seq < passEnd && Time::IsDue(c.due) && (c.timed || !timedOnly) &&
           (!best || c.due < best->due || (c.due == best->due && c.seq < best->seq)))
         best = &c;
     if (!best) return;

@@ -19,7 +19,11 @@ class DelayedCalls {
   bool IsPending(const Component* target, const std::string& method) const;
   bool IsPending(const Component* target) const;
   // Runs every call due at or before Time::time, in due order (ties in order of request).
-  void RunDue();
+  // `timedOnly`: the pass before a fixed step, which runs the single calls with a delay that are
+  // due by the step's time (a weapon re-armed, an enemy ready to swing), so that the step sees
+  // them on the same step at every frame rate. Repeating calls and calls without a delay (for
+  // the frame's pass, at most one of a chain a frame) keep to the frame's pass.
+  void RunDue(bool timedOnly = false);
   void Clear();
   size_t count() const { return calls_.size(); }
 
@@ -32,6 +36,7 @@ class DelayedCalls {
     float repeatRate;  // <= 0: once
     uint64_t seq;
     bool cancelled;
+    bool timed;  // once, after a delay above 0
   };
   std::vector<Call> calls_;
   uint64_t nextSeq_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Frame and game time. Scaled values follow timeScale; inside FixedUpdate
-// deltaTime equals fixedDeltaTime. The clocks are kept in double precision, so they go
+// deltaTime equals fixedDeltaTime and time is the step's own time (see World::RunFixedSteps). The clocks are kept in double precision, so they go
 // on advancing by a frame's delta however long the game runs (a float clock stops
 // advancing at 60 fps after about six days); deltas stay single precision.
 namespace engine {
@@ -18,6 +18,9 @@ struct Time {
   static inline float maximumStepTime = 0.33f;    // at most this much scaled time of fixed steps per frame
   static inline int frameCount = 0;
   static inline bool inFixedTimeStep = false;
+  // Counts every fixed step run since the program started (Reset leaves it), so a cache kept for
+  // "this step" can never mistake a later step for it.
+  static inline unsigned long long fixedStepSerial = 0;
 
   // Timed events (delayed calls, delayed destroys) are due once the clock is within this much of
   // their due time. Delays and deltas arrive in single precision, so k frames of a float delta

@@ -90,16 +90,28 @@ void World::RunPendingStarts() {
 }
 
 void World::RunFixedSteps() {
-  const float fixed = Time::fixedDeltaTime;
+  const double fixed = Time::fixedDeltaTime;
   fixedAccumulator_ += Time::deltaTime;
-  const int maxSteps = std::max(1, static_cast<int>(Time::maximumStepTime / fixed + 1e-4f));
+  const int maxSteps = std::max(1, static_cast<int>(Time::maximumStepTime / Time::fixedDeltaTime + 1e-4f));
   int steps = 0;
-  const float frameDelta = Time::deltaTime;
-  while (fixedAccumulator_ >= fixed - 1e-6f && steps < maxSteps) {
+  double frameDelta = Time::deltaTime;
+  double frameTime = Time::time;
+  // Unscaled seconds per scaled second over the rest of the frame, and the scale it runs at.
+  double unscaledPerScaled = frameDelta > 0.0 ? Time::unscaledDeltaTime / frameDelta : 0.0;
+  float frameScale = std::max(0.0f, Time::timeScale);
+  while (fixedAccumulator_ >= fixed - 1e-6 && steps < maxSteps) {
+    // Inside a step the clocks read the step's own time, the moment the step takes the world to:
+    // the frame's time less what the accumulator keeps after this step. What a step starts or
+    // measures (a finish, a delayed call) then lands on the same time at every frame rate.
+    const double behind = std::max(0.0, fixedAccumulator_ - fixed);
+    Time::time = frameTime - behind;
+    stepUnscaledTime_ = Time::unscaledTime - behind * unscaledPerScaled;
     Time::inFixedTimeStep = true;
-    Time::deltaTime = fixed;
+    ++Time::fixedStepSerial;
+    Time::deltaTime = Time::fixedDeltaTime;
     for (auto& h : hooks_)
       if (h.beforeFixedStep) h.beforeFixedStep();
+    DelayedCalls::Get().RunDue(true);
     SB_FOR_EACH_LIVE({
       if (c->started_) c->FixedUpdate();
     });
@@ -108,17 +120,31 @@ void World::RunFixedSteps() {
     Time::fixedTime += fixed;
     fixedAccumulator_ -= fixed;
     ++steps;
+    // A time scale changed by the step (a kill's slow motion) holds from the step's moment on:
+    // the rest of the frame runs at it, not from the next frame, whose start would differ with
+    // the frame rate.
+    const float scaleNow = std::max(0.0f, Time::timeScale);
+    if (scaleNow != frameScale && frameScale > 0.0f && behind > 0.0) {
+      const double rest = behind * scaleNow / frameScale;
+      fixedAccumulator_ = std::max(0.0, fixedAccumulator_ - behind + rest);
+      unscaledPerScaled = rest > 0.0 ? behind * unscaledPerScaled / rest : 0.0;
+      frameDelta += rest - behind;
+      frameTime += rest - behind;
+      frameScale = scaleNow;
+    }
   }
-  if (steps == maxSteps && fixedAccumulator_ > fixed) fixedAccumulator_ = 0.0f;
+  if (steps == maxSteps && fixedAccumulator_ > fixed) fixedAccumulator_ = 0.0;
   Time::inFixedTimeStep = false;
-  Time::deltaTime = frameDelta;
+  Time::deltaTime = static_cast<float>(frameDelta);
+  Time::time = frameTime;
+  stepUnscaledTime_ = Time::unscaledTime;
 }
 
 float World::fixedStepAlpha() const {
   const float fixed = Time::fixedDeltaTime;
   if (!(fixed > 0.0f)) return 0.0f;
   // The step loop allows a hair of slack, so the remainder can be a hair below zero or at one.
-  return std::clamp(fixedAccumulator_ / fixed, 0.0f, std::nextafter(1.0f, 0.0f));
+  return std::clamp(static_cast<float>(fixedAccumulator_ / fixed), 0.0f, std::nextafter(1.0f, 0.0f));
 }
 
 void World::Frame(float unscaledDeltaTime) {
@@ -365,6 +391,9 @@ void World::TearDown(Scene* scene) {
 
 bool World::LoadSceneNow(const std::string& name, int buildIndex, std::string* error) {
   TearDown(active_.get());
+  // A scene's steps start with the scene: its first step comes one step after its first frame
+  // began, whatever part of a step the previous scene's last frame left over.
+  fixedAccumulator_ = 0.0;
   active_ = std::make_unique<Scene>(name, buildIndex);
   MarkOrderDirty();
   std::string err;
@@ -418,7 +447,7 @@ void World::Shutdown() {
   DelayedCalls::Get().Clear();
   delayedDestroys_.clear();
   destroyQueue_.clear();
-  fixedAccumulator_ = 0.0f;
+  fixedAccumulator_ = 0.0;
   MarkOrderDirty();
 }
 

@@ -29,6 +29,9 @@ class World {
   // How far this frame's time is past the last fixed step, in steps: the accumulator left over
   // divided by the fixed step, in [0, 1). Renderers blend the last two steps' poses by it.
   float fixedStepAlpha() const;
+  // The unscaled clock at the moment the running fixed step takes the world to (outside a step,
+  // the frame's): inputs timed in real seconds (a replayed script) reach each step at its own time.
+  double stepUnscaledTime() const { return stepUnscaledTime_; }
 
   Scene* activeScene() const { return active_.get(); }
   Scene* persistentScene() const { return persistent_.get(); }
@@ -112,7 +115,8 @@ class World {
   int pendingIndex_ = -1;
   int failedLoads_ = 0;
   std::string lastLoadError_;
-  float fixedAccumulator_ = 0.0f;
+  double fixedAccumulator_ = 0.0;  // double: 1/144 s frames add up to whole steps without drift
+  double stepUnscaledTime_ = 0.0;
 
   struct DelayedDestroy {
     std::weak_ptr<struct LifeToken> token;

@@ -16,6 +16,7 @@ SB_REGISTER_COMPONENT(Animator, engine::Component) {
   SB_FIELD(controller);
   SB_FIELD(speed);
   SB_FIELD(useUnscaledTime);
+  SB_FIELD(animatePhysics);
   SB_METHOD(Play);
 }
 
@@ -26,7 +27,13 @@ constexpr int kMaxLoopsPerFrame = 64;    // a tiny looping clip with a huge fram
 
 void Animator::Awake() { EnsureController(); }
 
-void Animator::LateUpdate() { Evaluate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
+void Animator::LateUpdate() {
+  if (!animatePhysics) Evaluate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
+
+void Animator::FixedUpdate() {
+  if (animatePhysics) Evaluate(Time::fixedDeltaTime);
+}
 
 bool Animator::EnsureController() {
   if (controller != active_) {

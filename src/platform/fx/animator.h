@@ -23,6 +23,9 @@ class Animator : public Component {
   std::shared_ptr<AnimatorController> controller;
   float speed = 1.0f;            // multiplies every state's speed
   bool useUnscaledTime = false;  // animate in real time (menus that run while the game is paused)
+  // Animate in the fixed step instead (by the step's length): for animated colliders that hit
+  // things (a held blade), so their pose at every step is the same at every frame rate.
+  bool animatePhysics = false;
 
   // Starts a state from its beginning now; logs and ignores unknown names.
   void Play(const std::string& state);
@@ -41,6 +44,7 @@ class Animator : public Component {
 
   void Awake() override;
   void LateUpdate() override;
+  void FixedUpdate() override;
 
  private:
   enum class StepResult { Running, Finished, Switched };

@@ -2,7 +2,12 @@
 // The touch-control input layer the game reads by name: axes, buttons and
 // keys (held, pressed this frame, released this frame). Sources (keyboard and
 // mouse, gamepads, on-screen touch controls, a replayed script, tests) each
-// feed their own state; the layer merges them once per frame.
+// feed their own state; the layer merges them once per frame, and once more
+// before every fixed step. Read inside a fixed step (FixedUpdate) the layer
+// answers from the step's merge: "pressed" and "released" then mean since the
+// previous step, so a tap that falls between two steps is seen by exactly one
+// step however many frames pass between them, and a press seen by one step is
+// not seen again by the next one run in the same frame.
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +28,8 @@ class InputSource {
   std::set<std::string> held;
   std::set<std::string> pressed;   // since the last merge
   std::set<std::string> released;  // since the last merge
+  std::set<std::string> stepPressed;   // since the last fixed step's merge
+  std::set<std::string> stepReleased;  // since the last fixed step's merge
 };
 
 class Input {
@@ -45,8 +52,10 @@ class Input {
 
   // The named source's state ("keyboard", "gamepad", "touch", "script", "test").
   static InputSource& Source(const std::string& id);
-  // Merges every source into this frame's state; called once at the start of a frame.
+  // Merges every source into this frame's state; called once a frame, before the frame's updates.
   static void BeginFrame();
+  // Merges every source into the fixed step's state; called before every fixed step.
+  static void BeginFixedStep();
   static void Reset();
 };
 

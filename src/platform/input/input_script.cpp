@@ -89,7 +89,10 @@ bool QuotedText(const std::string& line, size_t from, std::string& out, std::str
 
 bool InputScript::Parse(const std::string& text, const std::string& label, std::string& error) {
   events_.clear();
-  next_ = 0;
+  applied_.clear();
+  next_ = nextStep_ = nextDevices_ = 0;
+  lastFrame_ = 0.0;
+  lookRates_.clear();
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -150,6 +153,7 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     events_.push_back(e);
   }
   std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+  applied_.assign(events_.size(), 0);
   return true;
 }
 
@@ -180,25 +184,90 @@ bool InputScript::LoadFile(const std::string& path, std::string& error) {
   return Parse(ss.str(), path, error);
 }
 
-void InputScript::ApplyUntil(double now) {
+namespace {
+// The slack covers clocks summed from single-precision steps and frames (far below a frame).
+constexpr double kSlack = 2e-4;
+// Scripts were written against frames of 1/60 s: an event takes effect at the first such frame
+// at or after its time, and reaches the steps that follow that moment, at every frame rate.
+double Due(const InputScript::Event& e) { return std::ceil(e.time * 60.0 - 1e-3) / 60.0; }
+}  // namespace
+
+void InputScript::Apply(const Event& e) {
   InputSource& src = Input::Source("script");
-  while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
-    const Event& e = events_[next_++];
-    switch (e.kind) {
-      case Event::Kind::Axis: src.SetAxis(e.name, e.value); break;
-      case Event::Kind::Down: src.Press(e.name); break;
-      case Event::Kind::Up: src.Release(e.name); break;
-      case Event::Kind::KeyDown: InputDevices::InjectKey(e.name, true); break;
-      case Event::Kind::KeyUp: InputDevices::InjectKey(e.name, false); break;
-      case Event::Kind::PadDown:
-        if (!padConnected_) InputDevices::InjectGamepadConnected(0, true);
-        padConnected_ = true;
-        InputDevices::InjectGamepadButton(0, e.name, true);
-        break;
-      case Event::Kind::PadUp: InputDevices::InjectGamepadButton(0, e.name, false); break;
-      case Event::Kind::Text: InputDevices::InjectText(e.name); break;
-    }
+  switch (e.kind) {
+    case Event::Kind::Axis: src.SetAxis(e.name, e.value); break;
+    case Event::Kind::Down: src.Press(e.name); break;
+    case Event::Kind::Up: src.Release(e.name); break;
+    case Event::Kind::KeyDown: InputDevices::InjectKey(e.name, true); break;
+    case Event::Kind::KeyUp: InputDevices::InjectKey(e.name, false); break;
+    case Event::Kind::PadDown:
+      if (!padConnected_) InputDevices::InjectGamepadConnected(0, true);
+      padConnected_ = true;
+      InputDevices::InjectGamepadButton(0, e.name, true);
+      break;
+    case Event::Kind::PadUp: InputDevices::InjectGamepadButton(0, e.name, false); break;
+    case Event::Kind::Text: InputDevices::InjectText(e.name); break;
   }
+}
+
+template <class Pick> void InputScript::ApplyPicked(double now, size_t& cursor, Pick pick) {
+  while (cursor < events_.size() && Due(events_[cursor]) <= now + kSlack) {
+    const size_t i = cursor++;
+    if (applied_[i] || !pick(events_[i])) continue;
+    applied_[i] = 1;
+    Apply(events_[i]);
+  }
+}
+
+void InputScript::ApplyStepUntil(double now) {
+  // Strictly before the step's moment: an event due exactly there reaches the next step, as it
+  // did when a 60 fps frame applied it after that moment's step had run.
+  ApplyPicked(now - 2.0 * kSlack, nextStep_, [](const Event& e) {
+    return e.kind == Event::Kind::Down || e.kind == Event::Kind::Up ||
+           (e.kind == Event::Kind::Axis && !IsLookAxis(e.name));
+  });
+}
+
+void InputScript::ApplyDevicesUntil(double now) {
+  ApplyPicked(now, nextDevices_, [](const Event& e) {
+    return e.kind != Event::Kind::Down && e.kind != Event::Kind::Up && e.kind != Event::Kind::Axis;
+  });
+}
+
+void InputScript::ApplyUntil(double now) {
+  // The look axes' motion since the last frame, piece by piece between their changes.
+  std::vector<std::pair<std::string, double>> motion;
+  for (const auto& [name, rate] : lookRates_) motion.emplace_back(name, 0.0);
+  double at = std::min(lastFrame_, now);
+  auto advance = [&](double to) {
+    if (to <= at) return;
+    for (size_t k = 0; k < lookRates_.size(); ++k) motion[k].second += lookRates_[k].second * 60.0 * (to - at);
+    at = to;
+  };
+  while (next_ < events_.size() && Due(events_[next_]) <= now + kSlack) {
+    const size_t i = next_++;
+    const Event& e = events_[i];
+    if (e.kind == Event::Kind::Axis && IsLookAxis(e.name)) {
+      advance(std::min(Due(e), now));
+      auto it = std::find_if(lookRates_.begin(), lookRates_.end(), [&](const auto& r) { return r.first == e.name; });
+      if (it == lookRates_.end()) {
+        lookRates_.emplace_back(e.name, e.value);
+        motion.emplace_back(e.name, 0.0);
+      } else {
+        it->second = e.value;
+      }
+      continue;
+    }
+    if (applied_[i]) continue;
+    applied_[i] = 1;
+    Apply(e);
+  }
+  advance(now);
+  lastFrame_ = std::max(lastFrame_, now);
+  InputSource& src = Input::Source("script");
+  // Held over a huge span of time the motion can pass what a float holds.
+  constexpr double kMax = std::numeric_limits<float>::max();
+  for (const auto& [name, value] : motion) src.SetAxis(name, static_cast<float>(std::clamp(value, -kMax, kMax)));
 }
 
 }  // namespace engine

@@ -225,6 +225,15 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
+float FrameShare(float perFrame, float dt) {
+  const float f = Clamp01(perFrame);
+  if (!(dt > 0.0f)) return 0.0f;
+  if (f >= 1.0f) return 1.0f;
+  // Exactly f for a frame of 1/60 s, whatever rounding the exponent of a float dt would bring.
+  const double frames = std::fabs(dt * 60.0 - 1.0) < 1e-5 ? 1.0 : dt * 60.0;
+  return Clamp01(static_cast<float>(1.0 - std::pow(1.0 - static_cast<double>(f), frames)));
+}
+
 float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 

@@ -67,6 +67,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float maxSpeed = Infinity);
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
                       float deltaTime, float maxSpeed = Infinity);
+// Easing that holds at every frame rate. A rule that covers the share `perFrame` of the way in
+// a frame of 1/60 s covers 1 - (1 - perFrame)^(60 dt) in a frame (or step) of dt seconds: exactly
+// `perFrame` at 60 fps, and after any span of time the same share at every frame rate.
+float FrameShare(float perFrame, float dt);
+// The same for an easing written as clamp01(dt x rate): its share at 60 fps, held at every rate.
+inline float EaseShare(float ratePerSecond, float dt) { return FrameShare(Clamp01(ratePerSecond / 60.0f), dt); }
 float Sign(float v);                                  // 1 for v >= 0, else -1
 bool Approximately(float a, float b);
 float RoundBankers(float v);                          // halves to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2

@@ -135,6 +135,20 @@ TEST_F(AnimatorTest, StartsInTheDefaultStateAndPlaysByName) {
   EXPECT_TRUE(animator->IsInState("Swing"));
 }
 
+// Animating with the physics, the clip advances with the fixed steps (a held blade is posed for
+// each step by the step's time, whatever the frames), not with the frames.
+TEST_F(AnimatorTest, AnimatingWithThePhysicsAdvancesWithTheSteps) {
+  animator->animatePhysics = true;
+  animator->Play("Swing");  // 0.5 s at speed 1
+  const float start = animator->stateTime();
+  const double stepsStart = Time::fixedTime;
+  for (int f = 0; f < 60; ++f) {
+    World::Get().Frame(1.0f / 144.0f);
+    EXPECT_NEAR(animator->stateTime() - start, Time::fixedTime - stepsStart, 1e-5) << "frame " << f;
+  }
+  EXPECT_GT(animator->stateTime() - start, 0.3f);
+}
+
 TEST_F(AnimatorTest, MovesToTheNextStateWhenTheClipEnds) {
   animator->Play("Swing");
   Run(31);  // 0.484 s

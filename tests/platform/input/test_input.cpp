@@ -76,7 +76,8 @@ TEST(InputScriptParser, ReadsEventsWithQuotedNamesAndComments) {
   s.ApplyUntil(2.0);
   Input::BeginFrame();
   EXPECT_TRUE(Input::GetButtonUp("Jump"));
-  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), -2.5f);
+  // A look axis is the motion of a 1/60 s frame: this "frame" spans the second since it was set.
+  EXPECT_NEAR(Input::GetAxisRaw("Mouse X"), -2.5f * 60.0f, 1e-3f);
   EXPECT_TRUE(s.finished());
   Input::Reset();
 }
