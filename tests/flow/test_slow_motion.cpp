@@ -104,10 +104,9 @@ TEST_F(SlowMotionTest, AKillsSlowMotionCoversTheSameGameTimeAtEveryFrameRate) {
   std::vector<double> covered;
   for (const int rate : {30, 60, 144, 240}) {
     SCOPED_TRACE(rate);
-    ASSERT_TRUE(Load("Level7"));
-    Frames(2);
+    LoadArena();
     const double gameStart = Time::time;
-    Kill("Grunt Flat West");
+    Kill("Grunt 1");
     for (int i = 0; i < rate; ++i) Frames(1, 1.0f / static_cast<float>(rate));
     EXPECT_EQ(Time::timeScale, 1.0f);
     covered.push_back(Time::time - gameStart);

@@ -56,6 +56,7 @@ class DetectButtonTest : public PlayerWorld {
     look->SetActive(false);
     ui->SetActive(false);
     auto* c = ui->AddComponent<Crosshair>();
+    crosshair = c;
     c->crosshair = normal;
     c->button = look;
     ui->SetActive(true);
@@ -87,6 +88,7 @@ class DetectButtonTest : public PlayerWorld {
   }
 
   DetectButton* detector = nullptr;
+  Crosshair* crosshair = nullptr;
   MyButton* button = nullptr;
   CountingAction* action = nullptr;
   GameObject *normal = nullptr, *look = nullptr, *buttonRoot = nullptr, *face = nullptr;
@@ -159,7 +161,7 @@ TEST_F(DetectButtonTest, ThePromptOverAButtonNamesTheBoundInputOfTheDeviceInHand
   promptObject->transform()->SetParent(look->transform()->parent());
   promptObject->SetActive(false);  // as the crosshair's data has it
   auto* prompt = promptObject->AddComponent<engine::Text>();
-  Crosshair::Instance->prompt = prompt;
+  crosshair->prompt = prompt;
   PlaceFace(8.0f);
   Frames(1);
   EXPECT_FALSE(promptObject->activeSelf()) << "no button: no prompt";
@@ -172,7 +174,8 @@ TEST_F(DetectButtonTest, ThePromptOverAButtonNamesTheBoundInputOfTheDeviceInHand
     std::function<void()> use;
     std::string want;
   } cases[] = {
-      {"pad", [] { engine::InputDevices::InjectGamepadButton(0, "b", true); }, "<b>X</b> · USE"},
+      // A pad button of no action here (B would crouch, lowering the eye under the button).
+      {"pad", [] { engine::InputDevices::InjectGamepadButton(0, "dpup", true); }, "<b>X</b> · USE"},
       {"touch", [] { engine::InputDevices::InjectTouch(engine::TouchPhase::Down, 5, {10, 10}); }, "USE"},
       {"rebound key", [] {
          ASSERT_TRUE(engine::InputBindings::BindKey("Use", "G"));
@@ -182,7 +185,7 @@ TEST_F(DetectButtonTest, ThePromptOverAButtonNamesTheBoundInputOfTheDeviceInHand
   engine::InputDevices::InjectGamepadConnected(0, true);
   for (const Case& c : cases) {
     c.use();
-    Frames(1);
+    Frames(2);  // at least one fixed step, where the button under the crosshair is found
     EXPECT_EQ(prompt->text, c.want) << c.device;
   }
   PlaceFace(8.0f);
