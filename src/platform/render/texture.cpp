@@ -102,7 +102,12 @@ std::vector<unsigned char> PngWithoutEmptyData(const unsigned char* b, size_t si
 
 bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string& label, int& width, int& height,
                       std::vector<unsigned char>& rgba, std::string& error) {
-  auto reason = [] { return std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown"); };
+  // The decoder's own reason; some of its refusals leave none (a damaged chunk after a sound
+  // header), and then the stage it stopped at is named instead.
+  auto reason = [](const char* stage) {
+    const char* why = stbi_failure_reason();
+    return std::string(why && *why ? why : stage);
+  };
   if (size == 0 || size > static_cast<size_t>(INT_MAX)) {
     error = "cannot read image \"" + label + "\": " + (size == 0 ? "empty file" : "file too large");
     return false;
@@ -120,7 +125,7 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
   // The header alone first: its size is checked before anything is allocated for the pixels.
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) {
-    error = "cannot read image \"" + label + "\": " + reason();
+    error = "cannot read image \"" + label + "\": " + reason("not a readable PNG, JPEG, BMP or TGA header");
     return false;
   }
   if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide ||
@@ -141,7 +146,7 @@ bool DecodeImageBytes(const unsigned char* bytes, size_t size, const std::string
   }
   unsigned char* data = stbi_load_from_memory(bytes, len, &width, &height, &n, 4);
   if (!data) {
-    error = "cannot read image \"" + label + "\": " + reason();
+    error = "cannot read image \"" + label + "\": " + reason("its picture data is damaged");
     return false;
   }
   if (width != w || height != h) {  // the decoder read another header than the probe did

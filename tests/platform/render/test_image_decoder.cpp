@@ -87,6 +87,7 @@ TEST(ImageDecoder, OversizedOrBrokenHeadersAreRefusedBeforeDecoding) {
     std::string error;
     EXPECT_FALSE(DecodeImageBytes(bytes.data(), bytes.size(), "case", w, h, out, error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_FALSE(error.ends_with(": ")) << "a reason is given: " << error;
     EXPECT_TRUE(out.empty());
   }
   int w = 0, h = 0;
@@ -117,3 +118,26 @@ TEST(ImageDecoder, AJpegHuffmanTableWithTooManySymbolsIsRefused) {
 }
 
 }  // namespace
+
+// Damaged copies of a sound picture: every refusal names a reason, also where the decoder itself
+// leaves none (a few thousand copies with three bytes changed each hold such cases).
+TEST(ImageDecoder, EveryRefusalOfADamagedPictureNamesAReason) {
+  const std::vector<unsigned char> pixels(16 * 16 * 4, 90);
+  const auto png = Png(16, 16, pixels);
+  unsigned seed = 7;
+  int refused = 0;
+  for (int k = 0; k < 3000; ++k) {
+    std::vector<unsigned char> b = png;
+    for (int j = 0; j < 3; ++j) {
+      seed = seed * 1103515245u + 12345u;
+      b[(seed >> 8) % b.size()] = static_cast<unsigned char>(seed >> 3);
+    }
+    int w = 0, h = 0;
+    std::vector<unsigned char> out;
+    std::string error;
+    if (DecodeImageBytes(b.data(), b.size(), "p", w, h, out, error)) continue;
+    ++refused;
+    EXPECT_FALSE(error.ends_with(": ")) << "copy " << k << ": " << error;
+  }
+  EXPECT_GT(refused, 100);
+}
