@@ -45,6 +45,13 @@ JointSig JointSignature(const JointState& js) {
   return s;
 }
 
+// Field by field as floats (a NaN is never the same), with no early exit: a few wide compares.
+bool SameSignature(const JointSig& a, const JointSig& b) {
+  bool same = true;
+  for (size_t i = 0; i < a.size(); ++i) same &= a[i] == b[i];
+  return same;
+}
+
 }  // namespace
 
 void PhysicsWorld::AddJoint(Joint* j) {
@@ -203,7 +210,7 @@ void PhysicsWorld::SyncJoints() {
     Rigidbody* connected = j.joint->connectedBody.get();
     const bool connectedChanged = connected != j.builtConnected ||
                                   (j.builtConnected && j.connectedToken.expired());
-    if (j.dirty || connectedChanged || JointSignature(j) != j.signature) BuildJoint(j);
+    if (j.dirty || connectedChanged || !SameSignature(JointSignature(j), j.signature)) BuildJoint(j);
   }
 }
 
