@@ -47,14 +47,15 @@ constexpr int kMeasuredFrames = 300;
 constexpr float kDt = 0.02f;
 
 Vector3 Spot(int i) { return Vector3(static_cast<float>(i % 10) * 2.5f, 0.0f, static_cast<float>(i / 10) * 2.5f); }
-// The player they chase: 25 m and more beyond the last row, out of reach for the whole run (37.5 m
-// beyond it from 100 enemies on), and the floor reaching 10 m past the player.
+// The player they chase: 25 m and more beyond the last row, out of reach for the whole run. Beyond
+// 100 enemies the rows reach further: the player stands 37.5 m past the last, on a floor that
+// reaches 10 m past the player.
 Vector3 playerAt(12.0f, 1.5f, 60.0f);
 float floorFar = 52.0f;  // the floor's far edge (z); its near edge is at -28
 void PlaceFor(int n) {
   const float lastRow = Spot(std::max(n - 1, 0)).z;
   playerAt.z = std::max(60.0f, lastRow + 37.5f);
-  floorFar = std::max(52.0f, playerAt.z + 10.0f);
+  floorFar = playerAt.z > 60.0f ? playerAt.z + 10.0f : 52.0f;
 }
 float FloorDepth() { return floorFar + 28.0f; }
 float FloorMid() { return 0.5f * (floorFar - 28.0f); }
