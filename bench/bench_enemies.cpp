@@ -36,6 +36,7 @@
 #include "platform/physics/joints.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -46,8 +47,18 @@ constexpr int kMeasuredFrames = 300;
 constexpr float kDt = 0.02f;
 
 Vector3 Spot(int i) { return Vector3(static_cast<float>(i % 10) * 2.5f, 0.0f, static_cast<float>(i / 10) * 2.5f); }
-// The player they chase: 25 m and more beyond the last row, out of reach for the whole run.
-const Vector3 kPlayer(12.0f, 1.5f, 60.0f);
+// The player they chase: 25 m and more beyond the last row, out of reach for the whole run. Beyond
+// 100 enemies the rows reach further: the player stands 37.5 m past the last, on a floor that
+// reaches 10 m past the player.
+Vector3 playerAt(12.0f, 1.5f, 60.0f);
+float floorFar = 52.0f;  // the floor's far edge (z); its near edge is at -28
+void PlaceFor(int n) {
+  const float lastRow = Spot(std::max(n - 1, 0)).z;
+  playerAt.z = std::max(60.0f, lastRow + 37.5f);
+  floorFar = playerAt.z > 60.0f ? playerAt.z + 10.0f : 52.0f;
+}
+float FloorDepth() { return floorFar + 28.0f; }
+float FloorMid() { return 0.5f * (floorFar - 28.0f); }
 
 void BuildEnemies(int n) {
   World::Get().Shutdown();
@@ -56,18 +67,19 @@ void BuildEnemies(int n) {
   if (!SceneLoader::InitProjectData(error)) std::abort();
   World::Get().ResetToEmptyScene();
   Time::Reset();
+  PlaceFor(n);
   nlohmann::json objects = nlohmann::json::array();
   objects.push_back({{"name", "Floor"},
                      {"layer", "Ground"},
-                     {"transform", {{"position", {12, -0.5f, 12}}}},
-                     {"components", nlohmann::json::array({{{"type", "BoxCollider"}, {"size", {80, 1, 80}}}})}});
+                     {"transform", {{"position", {12, -0.5f, FloorMid()}}}},
+                     {"components", nlohmann::json::array({{{"type", "BoxCollider"}, {"size", {80, 1, FloorDepth()}}}})}});
   for (int i = 0; i < n; ++i) {
     const Vector3 p = Spot(i);
     objects.push_back({{"template", "templates/enemy.json"},
                        {"name", "Enemy " + std::to_string(i)},
                        {"transform", {{"position", {p.x, p.y, p.z}}}}});
   }
-  objects.push_back({{"name", "Player"}, {"transform", {{"position", {kPlayer.x, kPlayer.y, kPlayer.z}}}}});
+  objects.push_back({{"name", "Player"}, {"transform", {{"position", {playerAt.x, playerAt.y, playerAt.z}}}}});
   const nlohmann::json scene = {{"objects", objects}};
   if (!SceneLoader::LoadSceneText(scene.dump(), "bench", *World::Get().activeScene(), error)) std::abort();
   // What the player's body publishes in a level; the controllers take it as their target.
@@ -201,10 +213,10 @@ std::unique_ptr<RawWorld> MirrorEnemies() {
   auto w = std::make_unique<RawWorld>();
   w->world.setGravity(btVector3(0, -9.81f, 0));
   w->world.setForceUpdateAllAabbs(false);
-  auto floorShape = std::make_unique<btBoxShape>(btVector3(40, 0.5f, 40));
+  auto floorShape = std::make_unique<btBoxShape>(btVector3(40, 0.5f, 0.5f * FloorDepth()));
   w->floor = std::make_unique<btCollisionObject>();
   w->floor->setCollisionShape(floorShape.get());
-  w->floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(12, -0.5f, 12)));
+  w->floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(12, -0.5f, FloorMid())));
   w->floor->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
   w->floor->setFriction(std::sqrt(0.6f));
   w->world.addCollisionObject(w->floor.get());
@@ -376,7 +388,7 @@ void RawStep(RawWorld& w) {
       e.torso->applyCentralForce(btVector3(0, -e.weight, 0));
     }
     // The chase: every body pushed toward the player by its own mass, the pelvis turned toward it.
-    const btVector3 to = Bt(kPlayer) - root;
+    const btVector3 to = Bt(playerAt) - root;
     const btVector3 dir = to.length() > 1e-5f ? to.normalized() : btVector3(0, 0, 0);
     for (btRigidBody* b : {e.pelvis, e.head, e.torso})
       b->applyCentralForce(dir * e.moveSpeed * (b->getInvMass() > 0 ? 1.0f / b->getInvMass() : 0.0f));
@@ -410,7 +422,49 @@ void EnemyStepBullet(benchmark::State& state) {
   CountState(&w->world, state);
 }
 
+// The engine's scene and its raw mirror at once, stepped in alternating blocks of 30 frames: the
+// goal is the engine's frame at most 1.20x the same work in Bullet alone.
+void EnemyStepRatio(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BuildEnemies(n);
+  World::Get().Frame(kDt);
+  auto w = MirrorEnemies();
+  for (int i = 0; i < kWarmupFrames; ++i) {
+    World::Get().Frame(kDt);
+    RawStep(*w);
+  }
+  bench::Sides sides;
+  for (auto _ : state)
+    sides = bench::Alternate(10, kMeasuredFrames / 10, [] { World::Get().Frame(kDt); }, [&] { RawStep(*w); });
+  bench::ReportRatio(state, sides, "engine", "bullet", 1.20);
+  World::Get().Shutdown();
+}
+
+// Seconds per frame of the engine's scene of n enemies, after the warm-up.
+double EngineFramesOf(int n) {
+  BuildEnemies(n);
+  for (int i = 0; i < kWarmupFrames; ++i) World::Get().Frame(kDt);
+  auto frame = [] { World::Get().Frame(kDt); };
+  const double s = bench::TimeBlock(frame, kMeasuredFrames);
+  World::Get().Shutdown();
+  return s;
+}
+
+// 200 enemies beside 100: one world at a time, so the two sizes take turns (100, 200, 100, 200,
+// 100, 200), each freshly built and warmed up. The goal: 200 cost at most 2.1x 100.
+void EnemyScaleRatio(benchmark::State& state) {
+  bench::Sides sides;
+  for (auto _ : state)
+    for (int round = 0; round < 3; ++round) {
+      sides.b.push_back(EngineFramesOf(100));
+      sides.a.push_back(EngineFramesOf(200));
+    }
+  bench::ReportRatio(state, sides, "n200", "n100", 2.1);
+}
+
 }  // namespace
 
-BENCHMARK(EnemyStepEngine)->Name("EnemyStep")->Arg(10)->Arg(50)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EnemyStepBullet)->Name("EnemyStep/bullet")->Arg(10)->Arg(50)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EnemyStepEngine)->Name("EnemyStep")->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EnemyStepBullet)->Name("EnemyStep/bullet")->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EnemyStepRatio)->Name("Ratio/EnemyStep")->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnemyScaleRatio)->Name("Ratio/EnemyScale")->Iterations(1)->Unit(benchmark::kMillisecond);

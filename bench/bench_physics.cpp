@@ -18,6 +18,7 @@
 #include "platform/physics/joints.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -259,7 +260,26 @@ void RagdollStepBullet(benchmark::State& state) {
   CountState(&w->world, state);
 }
 
+// Both worlds at once, stepped in alternating blocks of 30 steps: the goal is the engine's fixed
+// step at most 1.05x raw Bullet's.
+void RagdollStepRatio(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BuildEngineScene(n);
+  World::Get().Frame(Time::fixedDeltaTime);
+  auto w = BuildRawWorld(n);
+  RawStep(*w);
+  for (int i = 0; i < kWarmupSteps; ++i) {
+    EngineStep();
+    RawStep(*w);
+  }
+  bench::Sides sides;
+  for (auto _ : state) sides = bench::Alternate(10, kMeasuredSteps / 10, EngineStep, [&] { RawStep(*w); });
+  bench::ReportRatio(state, sides, "engine", "bullet", 1.05);
+  World::Get().Shutdown();
+}
+
 }  // namespace
 
+BENCHMARK(RagdollStepRatio)->Name("Ratio/RagdollStep")->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RagdollStepEngine)->Name("RagdollStep/engine")->Arg(10)->Arg(50)->Arg(100)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RagdollStepBullet)->Name("RagdollStep/bullet")->Arg(10)->Arg(50)->Arg(100)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // The health bar's easing and pop, and the foot smoke's readiness.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "enemies/progressive_bar.h"
 #include "enemies/smoke_leg.h"
 #include "enemy_world.h"
@@ -96,6 +98,49 @@ TEST_F(SmokeTest, AFootPuffsOnGroundAtMostOncePerCooldown) {
   EXPECT_EQ(touch(floor), 0);
   Seconds(0.1f);
   EXPECT_EQ(touch(floor), 1);
+}
+
+// A walking foot lands again and again: its spent puffs are woken again where it lands, so the
+// scene holds a few puffs however long it walks, and each landing still smokes.
+TEST_F(SmokeTest, AWalkingFootReusesItsSpentPuffs) {
+  Build({GroundBox("Floor", {0, -0.5f, 0}, {10, 1, 10})});
+  engine::GameObject* foot = engine::GameObject::Create("Foot");
+  foot->SetActive(false);
+  auto* smoke = foot->AddComponent<SmokeLeg>();
+  std::string error;
+  smoke->smokeFx = engine::Template::Load("templates/fx/foot_smoke.json", error);
+  ASSERT_TRUE(smoke->smokeFx) << error;
+  smoke->cooldown = 0.35f;
+  foot->SetActive(true);
+  auto* floor = Find("Floor")->GetComponent<engine::Collider>();
+  auto puffs = [](bool includeSpent) {
+    std::vector<engine::GameObject*> out;
+    for (engine::GameObject* go : engine::AllLoadedObjects(includeSpent))
+      if (go->name == "FootSmoke" && !go->IsDestroyPending()) out.push_back(go);
+    return out;
+  };
+  std::set<uint64_t> made;  // every puff seen smoking
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE(step);
+    const engine::Vector3 at(0.1f * static_cast<float>(step), 0.0f, 0.0f);
+    foot->transform()->SetPosition(at);
+    const size_t smoking = puffs(false).size();
+    smoke->OnTriggerEnter(floor);
+    const auto now = puffs(false);
+    ASSERT_EQ(now.size(), smoking + 1) << "a landing smokes";
+    bool there = false;
+    for (engine::GameObject* p : now) {
+      there = there || glm::length(p->transform()->position() - at) < 1e-4f;
+      made.insert(p->GetInstanceID());
+    }
+    EXPECT_TRUE(there) << "at the foot";
+    // Alternately quick steps (puffs overlap) and slow ones (the last puff is spent).
+    Seconds(step % 2 ? 0.4f : 1.0f);
+  }
+  EXPECT_LE(made.size(), SmokeLeg::kMaxPuffs) << "puffs built over 40 landings";
+  engine::Destroy(foot);
+  Seconds(1.0f);
+  EXPECT_TRUE(puffs(true).empty()) << "the puffs go with the foot";
 }
 
 }  // namespace

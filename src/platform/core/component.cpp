@@ -11,6 +11,11 @@ namespace engine {
 
 Transform* Component::transform() const { return gameObject_->transform(); }
 
+void Component::PhaseUnused(Phase phase) {
+  unusedPhases_ |= static_cast<uint8_t>(1u << phase);
+  World::Get().MarkPhaseListsDirty();
+}
+
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

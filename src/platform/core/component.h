@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour attached to a GameObject. The engine calls the lifecycle methods;
 // see docs/engine.md for their order.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The base versions do nothing, and say so once: the world then leaves the component out of
+  // that phase (an override that calls them would be left out too: call none of these three).
+  virtual void Update() { PhaseUnused(kUpdatePhase); }
+  virtual void LateUpdate() { PhaseUnused(kLateUpdatePhase); }
+  virtual void FixedUpdate() { PhaseUnused(kFixedUpdatePhase); }
+  enum Phase { kFixedUpdatePhase = 0, kUpdatePhase = 1, kLateUpdatePhase = 2 };
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnCollisionEnter(const Collision&) {}
@@ -76,6 +80,9 @@ class Component : public Object {
   bool live_ = false;     // OnEnable called and not yet OnDisable
   bool started_ = false;
   mutable const TypeInfo* type_ = nullptr;
+  uint8_t unusedPhases_ = 0;  // a bit per Phase whose method is the base one
+
+  void PhaseUnused(Phase phase);
 };
 
 }  // namespace engine

@@ -34,29 +34,47 @@ void World::RemoveHooks(int id) {
     }
 }
 
-const std::vector<Component*>& World::ComponentsInOrder() {
+std::shared_ptr<const std::vector<Component*>> World::ComponentsInOrder() {
   if (orderDirty_) {
-    order_.clear();
+    // A phase still walking the old list keeps it; otherwise its storage is reused.
+    if (!order_ || order_.use_count() > 1) order_ = std::make_shared<std::vector<Component*>>();
+    order_->clear();
     for (Scene* s : {persistent_.get(), active_.get()})
       for (GameObject* go : s->AllObjectsInOrder(true))
-        for (auto& c : go->components_) order_.push_back(c.get());
+        for (auto& c : go->components_) order_->push_back(c.get());
     orderDirty_ = false;
+    MarkPhaseListsDirty();
   }
   return order_;
 }
 
-// Each phase walks a snapshot of the order, so components added by a callback neither
-// invalidate the walk nor run early. Nothing is freed while a phase runs (see Bury), so the
-// snapshot's pointers stay valid; destroyed or disabled ones are skipped.
-#define SB_FOR_EACH_LIVE(body)                                   \
+std::shared_ptr<const std::vector<Component*>> World::PhaseList(int phase) {
+  const auto all = ComponentsInOrder();
+  if (phaseListDirty_[phase]) {
+    auto& list = phaseLists_[phase];
+    if (!list || list.use_count() > 1) list = std::make_shared<std::vector<Component*>>();
+    list->clear();
+    const uint8_t bit = static_cast<uint8_t>(1u << phase);
+    for (Component* c : *all)
+      if (!(c->unusedPhases_ & bit)) list->push_back(c);
+    phaseListDirty_[phase] = false;
+  }
+  return phaseLists_[phase];
+}
+
+// Each phase walks the order as it was when the phase began (a list no rebuild changes), so
+// components added by a callback neither invalidate the walk nor run early. Nothing is freed
+// while a phase runs (see Bury), so its pointers stay valid; destroyed or disabled ones are skipped.
+#define SB_FOR_EACH_LIVE_IN(list, body)                          \
   do {                                                           \
     PhaseScope phaseScope(*this);                                \
-    phaseScope.snapshot = ComponentsInOrder();                   \
-    for (Component* c : phaseScope.snapshot) {                   \
+    phaseScope.snapshot = list;                                  \
+    for (Component* c : *phaseScope.snapshot) {                  \
       if (!c->live_ || c->destroyPending_ || !c->IsAlive()) continue; \
       body;                                                      \
     }                                                            \
   } while (0)
+#define SB_FOR_EACH_LIVE(body) SB_FOR_EACH_LIVE_IN(ComponentsInOrder(), body)
 
 World::PhaseScope::PhaseScope(World& w) : world(w) { ++world.phaseDepth_; }
 
@@ -112,7 +130,7 @@ void World::RunFixedSteps() {
     for (auto& h : hooks_)
       if (h.beforeFixedStep) h.beforeFixedStep();
     DelayedCalls::Get().RunDue(true);
-    SB_FOR_EACH_LIVE({
+    SB_FOR_EACH_LIVE_IN(PhaseList(Component::kFixedUpdatePhase), {
       if (c->started_) c->FixedUpdate();
     });
     for (auto& h : hooks_)
@@ -162,12 +180,12 @@ void World::Frame(float unscaledDeltaTime) {
   for (auto& h : hooks_)
     if (h.afterFixedSteps) h.afterFixedSteps();
   RunPendingStarts();
-  SB_FOR_EACH_LIVE({
+  SB_FOR_EACH_LIVE_IN(PhaseList(Component::kUpdatePhase), {
     if (c->started_) c->Update();
   });
   DelayedCalls::Get().RunDue();
   ProcessDelayedDestroys();
-  SB_FOR_EACH_LIVE({
+  SB_FOR_EACH_LIVE_IN(PhaseList(Component::kLateUpdatePhase), {
     if (c->started_) c->LateUpdate();
   });
   RemoveDestroyed();

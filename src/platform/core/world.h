@@ -86,16 +86,25 @@ class World {
   // Increases whenever a component or object is added or removed anywhere (caches key on it).
   uint64_t structureVersion() const { return structureVersion_; }
   // Components of all loaded scenes in hierarchy order (persistent scene first).
-  const std::vector<Component*>& ComponentsInOrder();
+  // Shared with the phases walking it: a rebuild while one walks makes a new list, never touches theirs.
+  std::shared_ptr<const std::vector<Component*>> ComponentsInOrder();
+  // A component found to leave a phase method as the base class has it (doing nothing): the
+  // phase lists drop it at their next rebuild.
+  void MarkPhaseListsDirty() {
+    for (bool& d : phaseListDirty_) d = true;
+  }
 
  private:
+  // The order, less the components that do nothing in a phase (FixedUpdate, Update, LateUpdate):
+  // a scene's plain objects and meshes cost the phases nothing.
+  std::shared_ptr<const std::vector<Component*>> PhaseList(int phase);
   World();
   // While a phase walks its snapshot, freed objects wait here until the phase ends.
   struct PhaseScope {
     explicit PhaseScope(World& w);
     ~PhaseScope();
     World& world;
-    std::vector<Component*> snapshot;
+    std::shared_ptr<const std::vector<Component*>> snapshot;
   };
   void Bury(std::unique_ptr<GameObject> go);
   void Bury(std::unique_ptr<Component> c);
@@ -136,7 +145,9 @@ class World {
   int nextHookId_ = 1;
   std::vector<std::function<void(Scene*)>> onSceneUnloading_;
   std::vector<std::function<void(Scene*)>> onSceneLoaded_;
-  std::vector<Component*> order_;
+  std::shared_ptr<std::vector<Component*>> order_;
+  std::shared_ptr<std::vector<Component*>> phaseLists_[3];
+  bool phaseListDirty_[3] = {true, true, true};
   // Components gone live so far, and as of the last pass of RunPendingStarts.
   uint64_t wokenCount_ = 0, wokenSinceStarts_ = 0;
   bool orderDirty_ = true;

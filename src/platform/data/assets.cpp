@@ -153,16 +153,42 @@ bool Assets::ReadText(const std::string& dataPath, std::string& out, std::string
   return true;
 }
 
+namespace {
+
+// The library's own tree builder, stopping the parse at nesting deeper than kMaxJsonDepth: the
+// limit is kept as the text is read, with no pass of its own over it.
+class DepthLimitedTree : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+  explicit DepthLimitedTree(Json& out) : Base(out, /*allow_exceptions=*/true) {}
+  bool start_object(std::size_t n) { return ++depth_ <= kMaxJsonDepth && Base::start_object(n); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t n) { return ++depth_ <= kMaxJsonDepth && Base::start_array(n); }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool tooDeep() const { return depth_ > kMaxJsonDepth; }
+
+ private:
+  int depth_ = 0;
+};
+
+}  // namespace
+
 bool ParseJsonText(const std::string& text, const std::string& label, Json& out, std::string& error) {
-  size_t at = 0;
-  if (NestingDepth(text, kMaxJsonDepth, at) > kMaxJsonDepth) {
+  try {
+    out = Json();
+    DepthLimitedTree tree(out);
+    if (Json::sax_parse(text, &tree) && !tree.tooDeep()) return true;
+    // Only a nesting too deep stops the parse without an exception.
+    size_t at = 0;
+    NestingDepth(text, kMaxJsonDepth, at);
     error = label + ": line " + std::to_string(LineAt(text, at)) + ": nested deeper than " +
             std::to_string(kMaxJsonDepth) + " levels";
-    return false;
-  }
-  try {
-    out = Json::parse(text);
-    return true;
   } catch (const Json::parse_error& e) {
     std::string what = e.what();
     // nlohmann's text starts with "[json.exception.parse_error.101] parse error at line..".

@@ -1,5 +1,7 @@
 #include "platform/data/load_context.h"
 
+#include <algorithm>
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 
@@ -24,13 +26,22 @@ GameObject* LoadContext::Resolve(const std::string& path) const {
 void LoadContext::BeginField(const void* owner, const std::string& name) {
   fieldOwner = owner;
   fieldName = name;
-  if (!owner || !deferredFields_.count({owner, name})) return;
+  if (!owner) return;
+  auto it = deferredFields_.find(owner);
+  if (it == deferredFields_.end()) return;
+  auto& names = it->second;
+  auto n = std::find(names.begin(), names.end(), name);
+  if (n == names.end()) return;
   std::erase_if(fixups_, [&](const Fixup& f) { return f.fieldOwner == owner && f.fieldName == name; });
-  deferredFields_.erase({owner, name});
+  names.erase(n);
+  if (names.empty()) deferredFields_.erase(it);
 }
 
 void LoadContext::Defer(std::function<bool(const LoadContext&, std::string& error)> apply) {
-  if (fieldOwner) deferredFields_.insert({fieldOwner, fieldName});
+  if (fieldOwner) {
+    auto& names = deferredFields_[fieldOwner];
+    if (std::find(names.begin(), names.end(), fieldName) == names.end()) names.push_back(fieldName);
+  }
   fixups_.push_back(Fixup{jsonPath, file, templateRoot, fieldOwner, fieldName, std::move(apply)});
 }
 

@@ -43,7 +43,8 @@ class LoadContext {
 
  private:
   std::vector<Fixup> fixups_;
-  std::set<std::pair<const void*, std::string>> deferredFields_;
+  // The fields with deferred lookups, by component: most components have none, found by one hash.
+  std::unordered_map<const void*, std::vector<std::string>> deferredFields_;
   // Root objects by name while references are being resolved (first of each name wins, as in a scan).
   std::unordered_map<std::string, GameObject*> rootIndex_;
   bool indexed_ = false;

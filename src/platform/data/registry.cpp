@@ -79,7 +79,10 @@ std::vector<std::string> TypeRegistry::Problems() {
   return out;
 }
 
-const TypeInfo* TypeInfo::base() const { return baseType == type ? nullptr : TypeRegistry::Find(baseType); }
+const TypeInfo* TypeInfo::base() const {
+  if (!base_ && baseType != type) base_ = TypeRegistry::Find(baseType);
+  return base_;
+}
 
 const FieldInfo* TypeInfo::FindField(const std::string& n) const {
   for (const TypeInfo* t = this; t; t = t->base()) {

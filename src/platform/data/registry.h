@@ -65,6 +65,9 @@ struct TypeInfo {
   const FieldInfo* FindField(const std::string& n) const;
   const MethodInfo* FindMethod(const std::string& n) const;
   bool IsA(const TypeInfo& other) const;
+
+ private:
+  mutable const TypeInfo* base_ = nullptr;  // base() once found (types are registered once, never removed)
 };
 
 class TypeRegistry {

@@ -31,6 +31,33 @@ bool SplitTypeIndex(const std::string& key, std::string& type, long long& index)
   return true;
 }
 
+// The keys of one object entry, found in one pass over it (each looked up once, not per use).
+struct Entry {
+  const Json* name = nullptr;
+  const Json* layer = nullptr;
+  const Json* tag = nullptr;
+  const Json* active = nullptr;
+  const Json* transform = nullptr;
+  const Json* components = nullptr;
+  const Json* children = nullptr;
+  const Json* templ = nullptr;
+  const Json* overrides = nullptr;
+
+  // The slot of a key an entry may have (the template keys only where `instance`), or null.
+  const Json** Slot(const std::string& k, bool instance) {
+    switch (k.size()) {
+      case 3: return k == "tag" ? &tag : nullptr;
+      case 4: return k == "name" ? &name : nullptr;
+      case 5: return k == "layer" ? &layer : nullptr;
+      case 6: return k == "active" ? &active : nullptr;
+      case 8: return k == "children" ? &children : (instance && k == "template") ? &templ : nullptr;
+      case 9: return k == "transform" ? &transform : (instance && k == "overrides") ? &overrides : nullptr;
+      case 10: return k == "components" ? &components : nullptr;
+      default: return nullptr;
+    }
+  }
+};
+
 class Builder {
  public:
   Builder(Scene& scene, LoadContext& ctx) : scene_(scene), ctx_(ctx) {}
@@ -41,20 +68,22 @@ class Builder {
     if (depth > SceneLoader::kMaxObjectDepth)
       return Fail("objects nest deeper than " + std::to_string(SceneLoader::kMaxObjectDepth) + " levels");
     if (!j.is_object()) return Fail("expected an object");
-    static const std::set<std::string> keys = {"name", "layer", "tag", "active", "transform", "components",
-                                               "children", "template", "overrides"};
-    for (auto& [k, v] : j.items())
-      if (!keys.count(k)) return FailAt(k, "unknown key");
-    if (!j.contains("template")) {
-      if (j.contains("overrides")) return FailAt("overrides", "overrides need a template");
-      return BuildPlain(j, parent, depth, templates, false);
+    Entry e;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const Json** slot = e.Slot(it.key(), true);
+      if (!slot) return FailAt(it.key(), "unknown key");
+      *slot = &it.value();
+    }
+    if (!e.templ) {
+      if (e.overrides) return FailAt("overrides", "overrides need a template");
+      return BuildPlain(e, parent, depth, templates, false);
     }
     if (templates >= SceneLoader::kMaxTemplateNesting)
       return FailAt("template", "templates nest deeper than " + std::to_string(SceneLoader::kMaxTemplateNesting) +
                                     " levels (a template that contains itself?)");
-    if (!j["template"].is_string()) return FailAt("template", "expected a template path");
+    if (!e.templ->is_string()) return FailAt("template", "expected a template path");
     std::string err;
-    auto t = Template::Load(j["template"].get<std::string>(), err);
+    auto t = Template::Load(e.templ->get_ref<const std::string&>(), err);
     if (!t) return FailAt("template", err);
     // The template's own paths and references are its own: its file, from its root.
     GameObject* go = nullptr;
@@ -71,33 +100,42 @@ class Builder {
       path_.swap(savedPath);
       if (!go) return nullptr;
     }
-    if (!ApplyHeader(go, j)) return nullptr;
-    if (j.contains("overrides")) {
+    if (!ApplyHeader(go, e)) return nullptr;
+    if (e.overrides) {
       Scope s(*this, "overrides");
-      if (!ApplyOverrides(go, j["overrides"], depth, templates)) return nullptr;
+      if (!ApplyOverrides(go, *e.overrides, depth, templates)) return nullptr;
     }
-    if (j.contains("components")) {
+    if (e.components) {
       Scope s(*this, "components");
-      if (!AddComponents(go, j["components"])) return nullptr;
+      if (!AddComponents(go, *e.components)) return nullptr;
     }
-    if (j.contains("children")) {
+    if (e.children) {
       Scope s(*this, "children");
-      if (!BuildChildren(go, j["children"], depth, templates)) return nullptr;
+      if (!BuildChildren(go, *e.children, depth, templates)) return nullptr;
     }
     return go;
   }
 
+  // A template's root (or any entry read on its own): its keys checked, then built.
   GameObject* BuildPlain(const Json& j, Transform* parent, int depth, int templates, bool isTemplateRoot) {
     if (!j.is_object()) return Fail("expected an object");
     // A template that is itself an instance of another template.
     if (isTemplateRoot && j.contains("template")) return Build(j, parent, depth, templates);
-    static const std::set<std::string> keys = {"name", "layer", "tag", "active", "transform", "components", "children"};
-    for (auto& [k, v] : j.items())
-      if (!keys.count(k)) return FailAt(k, "unknown key");
+    Entry e;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const Json** slot = e.Slot(it.key(), false);
+      if (!slot) return FailAt(it.key(), "unknown key");
+      *slot = &it.value();
+    }
+    return BuildPlain(e, parent, depth, templates, isTemplateRoot);
+  }
+
+  // An entry whose keys are known good.
+  GameObject* BuildPlain(const Entry& e, Transform* parent, int depth, int templates, bool isTemplateRoot) {
     std::string name = "GameObject";
-    if (j.contains("name")) {
-      if (!j["name"].is_string()) return FailAt("name", "expected a string");
-      name = j["name"].get<std::string>();
+    if (e.name) {
+      if (!e.name->is_string()) return FailAt("name", "expected a string");
+      name = e.name->get_ref<const std::string&>();
     }
     if (++objects_ > SceneLoader::kMaxObjects)
       return Fail("more than " + std::to_string(SceneLoader::kMaxObjects) + " objects in one load");
@@ -110,14 +148,14 @@ class Builder {
     }
     GameObject* savedRoot = ctx_.templateRoot;
     if (isTemplateRoot) ctx_.templateRoot = go;
-    bool ok = ApplyHeader(go, j);
-    if (ok && j.contains("components")) {
+    bool ok = ApplyHeader(go, e);
+    if (ok && e.components) {
       Scope s(*this, "components");
-      ok = AddComponents(go, j["components"]);
+      ok = AddComponents(go, *e.components);
     }
-    if (ok && j.contains("children")) {
+    if (ok && e.children) {
       Scope s(*this, "children");
-      ok = BuildChildren(go, j["children"], depth, templates);
+      ok = BuildChildren(go, *e.children, depth, templates);
     }
     if (isTemplateRoot) ctx_.templateRoot = savedRoot;
     return ok ? go : nullptr;
@@ -132,27 +170,27 @@ class Builder {
     return true;
   }
 
-  bool ApplyHeader(GameObject* go, const Json& j) {
-    if (j.contains("name")) {
-      if (!j["name"].is_string()) return FailAt("name", "expected a string") != nullptr;
-      go->name = j["name"].get<std::string>();
+  bool ApplyHeader(GameObject* go, const Entry& e) {
+    if (e.name) {
+      if (!e.name->is_string()) return FailAt("name", "expected a string") != nullptr;
+      go->name = e.name->get_ref<const std::string&>();
     }
-    if (j.contains("tag")) {
-      if (!j["tag"].is_string()) return FailAt("tag", "expected a string") != nullptr;
-      go->tag = j["tag"].get<std::string>();
+    if (e.tag) {
+      if (!e.tag->is_string()) return FailAt("tag", "expected a string") != nullptr;
+      go->tag = e.tag->get_ref<const std::string&>();
     }
-    if (j.contains("layer")) {
+    if (e.layer) {
       int layer = -1;
-      if (!ReadLayer(j["layer"], layer)) return false;
+      if (!ReadLayer(*e.layer, layer)) return false;
       go->SetLayer(layer);
     }
-    if (j.contains("active")) {
-      if (!j["active"].is_boolean()) return FailAt("active", "expected true or false") != nullptr;
-      go->SetActive(j["active"].get<bool>());
+    if (e.active) {
+      if (!e.active->is_boolean()) return FailAt("active", "expected true or false") != nullptr;
+      go->SetActive(e.active->get<bool>());
     }
-    if (j.contains("transform")) {
+    if (e.transform) {
       Scope s(*this, "transform");
-      const Json& t = j["transform"];
+      const Json& t = *e.transform;
       if (!t.is_object()) return Fail("expected an object") != nullptr;
       for (auto& [k, v] : t.items()) {
         Vector3 val;
@@ -194,9 +232,10 @@ class Builder {
     for (size_t i = 0; i < arr.size(); ++i) {
       Scope s(*this, i);
       const Json& cj = arr[i];
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      const auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+      if (!cj.is_object() || typeIt == cj.end() || !typeIt->is_string())
         return Fail("expected a component object with a \"type\"") != nullptr;
-      const std::string typeName = cj["type"].get<std::string>();
+      const std::string& typeName = typeIt->get_ref<const std::string&>();
       if (typeName == "Transform") return FailAt("type", "every object has a Transform; set it with \"transform\"") != nullptr;
       const TypeInfo* type = TypeRegistry::Find(typeName);
       if (!type) return FailAt("type", "unknown component type \"" + typeName + "\"") != nullptr;

@@ -2,7 +2,11 @@
 // the component's fields, rebuilt when they change, removed when broken), and the spring force of
 // each SpringJoint.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
 
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -43,6 +47,23 @@ JointSig JointSignature(const JointState& js) {
     for (float v : {c.lowTwistLimit.limit, c.highTwistLimit.limit, c.swing1Limit.limit, c.swing2Limit.limit}) put(v);
   }
   return s;
+}
+
+// The same fields as floats (a NaN is never the same, -0 is 0). Almost always the very same bits:
+// one pass over them as integers, with no branch per field; only when some differ, float by float.
+bool SameSignature(const JointSig& a, const JointSig& b) {
+  std::array<uint32_t, std::tuple_size_v<JointSig>> ua, ub;
+  std::memcpy(ua.data(), a.data(), sizeof(JointSig));
+  std::memcpy(ub.data(), b.data(), sizeof(JointSig));
+  uint32_t diff = 0, nan = 0;
+  for (size_t i = 0; i < ua.size(); ++i) {
+    diff |= ua[i] ^ ub[i];
+    nan |= static_cast<uint32_t>((ua[i] & 0x7fffffffu) > 0x7f800000u);
+  }
+  if (diff == 0) return nan == 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -203,7 +224,7 @@ void PhysicsWorld::SyncJoints() {
     Rigidbody* connected = j.joint->connectedBody.get();
     const bool connectedChanged = connected != j.builtConnected ||
                                   (j.builtConnected && j.connectedToken.expired());
-    if (j.dirty || connectedChanged || JointSignature(j) != j.signature) BuildJoint(j);
+    if (j.dirty || connectedChanged || !SameSignature(JointSignature(j), j.signature)) BuildJoint(j);
   }
 }
 

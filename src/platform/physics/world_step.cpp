@@ -85,9 +85,9 @@ namespace {
 
 bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
-bool Finite(const btRigidBody* body) {
+// `q` is the rotation of the body's frame.
+bool Finite(const btRigidBody* body, const btQuaternion& q) {
   const btTransform& frame = body->getWorldTransform();
-  const btQuaternion q = frame.getRotation();
   return Finite(frame.getOrigin()) && Finite(body->getLinearVelocity()) && Finite(body->getAngularVelocity()) &&
          std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
 }
@@ -199,7 +199,9 @@ void PhysicsWorld::Step(float dt) {
       // Asleep: only put it back if a moving parent body dragged its transform along.
       write = b.t->version() != b.version;
     }
-    if (write && !Finite(body)) {
+    btQuaternion frameRot;
+    if (write) frameRot = body->getWorldTransform().getRotation();
+    if (write && !Finite(body, frameRot)) {
       // Absurd forces or data can turn a body's state to NaN or infinity; it must never reach
       // the transforms, nor spread to what touches it. Back to its last finite pose, at rest.
       PutBackFinite(b);
@@ -209,7 +211,7 @@ void PhysicsWorld::Step(float dt) {
       const btTransform& frame = body->getWorldTransform();
       b.lastFinite = frame;
       b.hasLastFinite = true;
-      const Quaternion rot = FromBt(frame.getRotation());
+      const Quaternion rot = FromBt(frameRot);
       const Vector3 pos = FromBt(frame.getOrigin()) - rot * b.comOffset;
       b.t->SetPositionAndRotation(pos, rot);
       for (ColliderState* c : b.triggers)
