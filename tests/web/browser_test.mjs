@@ -205,7 +205,7 @@ async function run() {
     });
     check(!!gl, 'the browser offers WebGL 2', gl || 'none');
     check(logs.some((l) => /Window: emscripten, OpenGL OpenGL ES 3\.0/.test(l)), 'the game runs on an OpenGL ES 3.0 (WebGL 2) context');
-    const font = await waitFor('the UI font', 15000, () => logs.some((l) => l.includes('UI font: /data/fonts/wqy-microhei.ttc')))
+    const font = await waitFor('the UI font', 15000, () => logs.some((l) => l.includes('UI font: /data/fonts/ui.ttf')))
       .catch(() => false);
     check(font, 'the bundled UI font is used', logs.filter((l) => l.includes('UI font')).join(' | '));
     const loading = await page.evaluate(() => ({

@@ -1,5 +1,6 @@
-// The UI font in the browser: the file the web build copies into its data folder
-// (fonts/wqy-microhei.ttc, from Debian's fonts-wqy-microhei), measured with stb_truetype.
+// The UI font in the browser: the file the web build puts into its data folder (fonts/ui.ttf:
+// Debian's WenQuanYi Micro Hei cut down at build time to the characters of the game's texts,
+// scripts/web/font_subset.py), measured with stb_truetype.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #pragma GCC diagnostic push
@@ -49,7 +50,7 @@ bool ScanFontFile(const std::string& path, FontChoice& out) {
 
 bool FindUIFont(const std::vector<std::string>&, FontChoice& out) {
   FontChoice found;
-  if (!ScanFontFile(Application::dataPath() + "/fonts/wqy-microhei.ttc", found)) return false;
+  if (!ScanFontFile(Application::dataPath() + "/fonts/ui.ttf", found)) return false;
   for (unsigned cp : {0x7A7Au, 0x5251u, 0x8DF3u})  // 空 剑 跳
     if (!found.coverage->Has(cp)) return false;
   out = std::move(found);
