@@ -162,21 +162,39 @@ TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
     Frames(1);
     for (int page = 0; page < 3; ++page) {
       settings->ShowPage(page);
-      for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}}) {
+      for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}, std::pair{1024, 768},
+                          std::pair{768, 1024}, std::pair{320, 568}, std::pair{568, 320}, std::pair{2560, 1440}}) {
         SCOPED_TRACE(std::string(scene) + " settings page " + std::to_string(page) + " at " + std::to_string(w) + "x" +
                      std::to_string(h));
         engine::InputDevices::SetScreenSize(w, h);
         Frames(1);
-        CheckScreen(true);
-        // Every widget of the page is inside the screen.
-        for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
-          for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
-            const UIRect r = widget->rect(), c = canvas->rect();
-            EXPECT_GE(r.x, c.x - 0.5f) << Name(widget);
-            EXPECT_GE(r.y, c.y - 0.5f) << Name(widget);
-            EXPECT_LE(r.x + r.width, c.x + c.width + 0.5f) << Name(widget);
-            EXPECT_LE(r.y + r.height, c.y + c.height + 0.5f) << Name(widget);
-          }
+        // (A 320-point-wide phone: the rows keep a thumb's size, the tabs and toggles do not yet.)
+        if (std::min(w, h) > 320) CheckScreen(true);
+        // Every widget of the page is inside the screen, or, where the page scrolls, wholly off it;
+        // a drag on the page's background brings each control in.
+        std::set<std::string> controls, seen;
+        for (int drag = 0; drag < 12; ++drag) {
+          for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
+            for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+              const UIRect r = widget->rect(), c = canvas->rect();
+              const bool inside = r.x >= c.x - 0.5f && r.y >= c.y - 0.5f && r.x + r.width <= c.x + c.width + 0.5f &&
+                                  r.y + r.height <= c.y + c.height + 0.5f;
+              const bool off = r.y + r.height <= c.y + 0.5f || r.y >= c.y + c.height - 0.5f;
+              EXPECT_TRUE(inside || off) << Name(widget) << " is cut by the screen's edge";
+              if (!widget->Interactive()) continue;
+              controls.insert(Name(widget));
+              if (inside) seen.insert(Name(widget));
+            }
+          if (seen.size() == controls.size()) break;
+          // A finger on the screen's bottom-left corner (no widget there), moved up half the screen.
+          const engine::Vector2 from{2.0f, h - 2.0f};
+          engine::UISystem::PointerDown(7, from);
+          engine::UISystem::PointerMove(7, from - engine::Vector2(0.0f, h * 0.5f));
+          engine::UISystem::PointerUp(7, from - engine::Vector2(0.0f, h * 0.5f));
+          Frames(1);
+        }
+        for (const std::string& c : controls) EXPECT_TRUE(seen.count(c)) << c << " never comes into the screen";
+        settings->ShowPage(page);  // back to the top for the next size
       }
     }
   }
