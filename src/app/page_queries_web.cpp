@@ -95,6 +95,7 @@ SB_EXPORT const char* sb_ui_targets() {
 SB_EXPORT void sb_set_safe_area(float left, float top, float right, float bottom) {
   InputDevices::touchControls().SetPlatformSafeArea(std::max(0.0f, left), std::max(0.0f, top),
                                                     std::max(0.0f, right), std::max(0.0f, bottom));
+  Canvas::safeInsets = {std::max(0.0f, left), std::max(0.0f, top), std::max(0.0f, right), std::max(0.0f, bottom)};
 }
 
 // Frame figures since the last reset (MainLoop::FrameStats): {"frames", "intervalMs",

@@ -361,10 +361,11 @@ void Settings::Layout() {
     // view goes off the screen, past the edge it left by, so that it can be neither seen nor
     // touched, and navigation still finds it in its place.
     float y = kTop + row * pitch - scroll_;
+    // (A whole screen further, so that not even the margins outside the safe area show it.)
     if (y < kTop - 0.5f)
-      y -= kTop + height;
+      y -= kTop + height + size.y;
     else if (y + height > bottomEdge + 0.5f)
-      y += kBottom + height;
+      y += kBottom + height + size.y;
     rt->anchoredPosition = {left + col * (width + kGap), y};
   }
 }

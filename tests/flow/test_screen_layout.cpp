@@ -200,6 +200,80 @@ TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
   }
 }
 
+// A notch and a home bar in both orientations: the menu, a level's HUD, its pause menu and the
+// settings screen keep every widget inside the screen's safe area, and the touch controls too.
+TEST_F(ScreenLayoutTest, EveryScreenKeepsInsideTheSafeArea) {
+  struct Shape {
+    int w, h;
+    engine::Vector4 insets;  // left, top, right, bottom in pixels
+  };
+  const Shape shapes[] = {{844, 390, {47, 0, 47, 21}}, {390, 844, {0, 47, 0, 34}}};
+  auto checkAll = [&](const std::string& state) {
+    for (const Shape& sh : shapes) {
+      SCOPED_TRACE(state + " at " + std::to_string(sh.w) + "x" + std::to_string(sh.h));
+      engine::Canvas::safeInsets = sh.insets;
+      engine::InputDevices::touchControls().SetPlatformSafeArea(sh.insets.x, sh.insets.y, sh.insets.z, sh.insets.w);
+      engine::InputDevices::SetScreenSize(sh.w, sh.h);
+      Frames(1);
+      const UIRect safe{sh.insets.x, sh.insets.y, sh.w - sh.insets.x - sh.insets.z, sh.h - sh.insets.y - sh.insets.w};
+      for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder()) {
+        if (canvas->worldSpace()) continue;
+        for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+          const UIRect px = ToPixels(widget->rect(), canvas->scaleFactor());
+          if (px.y + px.height <= 0.5f || px.y >= sh.h - 0.5f) continue;  // a settings row scrolled off
+          // Full-screen backdrops may reach under the notch; everything else keeps inside.
+          if (px.width >= safe.width - 0.5f && px.height >= safe.height - 0.5f) continue;
+          EXPECT_GE(px.x, safe.x - 0.5f) << Name(widget);
+          EXPECT_GE(px.y, safe.y - 0.5f) << Name(widget);
+          EXPECT_LE(px.x + px.width, safe.x + safe.width + 0.5f) << Name(widget);
+          EXPECT_LE(px.y + px.height, safe.y + safe.height + 0.5f) << Name(widget);
+        }
+      }
+      engine::TouchControls& touch = engine::InputDevices::touchControls();
+      for (const auto& b : engine::InputDevices::map().touch.buttons) {
+        const engine::Vector2 c = touch.ButtonCentre(b) * touch.scale();
+        const float r = touch.ButtonRadius(b) * touch.scale();
+        EXPECT_GE(c.x - r, safe.x - 0.5f) << b.id;
+        EXPECT_GE(c.y - r, safe.y - 0.5f) << b.id;
+        EXPECT_LE(c.x + r, safe.x + safe.width + 0.5f) << b.id;
+        EXPECT_LE(c.y + r, safe.y + safe.height + 0.5f) << b.id;
+      }
+    }
+  };
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  checkAll("menu");
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  Frames(2);
+  checkAll("Level0 HUD");
+  engine::InputDevices::forceTouchControls = false;
+  for (const char* screen : {"Pause Menu", "Settings Screen"}) {
+    engine::GameObject* s = Find(std::string("Level Flow/Canvas/") + screen);
+    ASSERT_NE(s, nullptr) << screen;
+    s->SetActive(true);
+    Frames(1);
+    checkAll(std::string("Level0 ") + screen);
+    s->SetActive(false);
+  }
+  engine::Canvas::safeInsets = engine::Vector4(0.0f);
+  engine::InputDevices::touchControls().SetPlatformSafeArea(0, 0, 0, 0);
+}
+
+// Touch targets at least 44 points across on the smallest phone, the pause mark included.
+TEST_F(ScreenLayoutTest, TouchButtonsAreAThumbWideOnASmallPhone) {
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  for (auto [w, h] : {std::pair{320, 568}, std::pair{568, 320}, std::pair{844, 390}}) {
+    engine::InputDevices::SetScreenSize(w, h);
+    Frames(1);
+    engine::TouchControls& touch = engine::InputDevices::touchControls();
+    for (const auto& b : engine::InputDevices::map().touch.buttons)
+      EXPECT_GE(2.0f * touch.ButtonRadius(b) * touch.scale(), 44.0f) << b.id << " at " << w << "x" << h;
+  }
+  engine::InputDevices::forceTouchControls = false;
+}
+
 // A pickup taken: the power's name pops up while the rewind symbol shows, over the controls.
 TEST_F(ScreenLayoutTest, ThePowersNameAndTheRewindSymbolDuringARewind) {
   ASSERT_TRUE(Load("Level0"));
