@@ -188,9 +188,9 @@ TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
           if (seen.size() == controls.size()) break;
           // A finger on the screen's bottom-left corner (no widget there), moved up half the screen.
           const engine::Vector2 from{2.0f, h - 2.0f};
-          engine::UISystem::PointerDown(7, from);
-          engine::UISystem::PointerMove(7, from - engine::Vector2(0.0f, h * 0.5f));
-          engine::UISystem::PointerUp(7, from - engine::Vector2(0.0f, h * 0.5f));
+          engine::InputDevices::InjectTouch(engine::TouchPhase::Down, 7, from);
+          engine::InputDevices::InjectTouch(engine::TouchPhase::Move, 7, from - engine::Vector2(0.0f, h * 0.5f));
+          engine::InputDevices::InjectTouch(engine::TouchPhase::Up, 7, from - engine::Vector2(0.0f, h * 0.5f));
           Frames(1);
         }
         for (const std::string& c : controls) EXPECT_TRUE(seen.count(c)) << c << " never comes into the screen";

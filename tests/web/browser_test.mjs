@@ -294,6 +294,81 @@ async function offlineSecondVisit(browser) {
   }
 }
 
+// The settings screen at a small tablet's and the smallest phone's size: every control of every
+// page comes into the screen, scrolling with a finger on the page's background where the rows do
+// not fit, and the last row's control then works by a tap.
+async function settingsReachable(browser, url, width, height) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await loopbackOnly(context);
+  const page = await context.newPage();
+  const where = `at ${width}x${height}`;
+  try {
+    await page.goto(url);
+    await waitForScene(page, 'Menu');
+    await waitFrames(page, 3);
+    const targets = async () => (await query(page, 'sb_ui_targets')).widgets;
+    const tapWidget = async (w) => {
+      const [x, y, ww, hh] = w.rect;
+      const at = (await toCss(page))(x + ww / 2, y + hh / 2);
+      await page.touchscreen.tap(at.x, at.y);
+      await waitFrames(page, 2);
+    };
+    const settings = (await targets()).find((w) => w.text === 'Settings');
+    if (!settings) {
+      check(false, `the menu has a Settings button ${where}`);
+      return;
+    }
+    await tapWidget(settings);
+    const inside = (r, screen) => r[0] >= -0.5 && r[1] >= -0.5 && r[0] + r[2] <= screen[0] + 0.5 && r[1] + r[3] <= screen[1] + 0.5;
+    for (const tab of ['Game', 'Controls', 'Touch']) {
+      const tabButton = (await targets()).find((w) => w.path.endsWith(`Settings Screen/${tab} Tab`));
+      if (!tabButton) {
+        check(false, `the settings screen has a ${tab} tab ${where}`);
+        continue;
+      }
+      await tapWidget(tabButton);
+      const prefix = `Settings Screen/${tab}/`;
+      const all = new Set(), seen = new Map();
+      for (let drag = 0; drag < 12; ++drag) {
+        const t = await query(page, 'sb_ui_targets');
+        for (const w of t.widgets.filter((v) => v.path.includes(prefix))) {
+          all.add(w.path);
+          if (inside(w.rect, t.screen)) seen.set(w.path, w);
+        }
+        if (seen.size === all.size) break;
+        // A finger on the page's left margin, moved up half the screen.
+        const from = { x: 4, y: height * 0.8 };
+        await touch(page, 'touchstart', [{ id: 9, ...from }], [{ id: 9, ...from }]);
+        for (let i = 1; i <= 5; ++i) {
+          const at = { x: 4, y: from.y - (height * 0.5 * i) / 5 };
+          await touch(page, 'touchmove', [{ id: 9, ...at }], [{ id: 9, ...at }]);
+        }
+        await touch(page, 'touchend', [], [{ id: 9, x: 4, y: from.y - height * 0.5 }]);
+        await waitFrames(page, 2);
+      }
+      const missing = [...all].filter((p) => !seen.has(p));
+      check(all.size > 0 && missing.length === 0, `every control of the settings' ${tab} page can be reached ${where}`,
+            missing.length ? `never on screen: ${missing.join(', ')}` : `${all.size} controls`);
+      if (tab === 'Game') {
+        // The last row (Resolution), reached: a tap changes it.
+        const choice = () => targets().then((ws) => ws.find((w) => w.path.endsWith('Game/Resolution/Choice')));
+        const before = await choice();
+        if (before && inside(before.rect, (await query(page, 'sb_ui_targets')).screen)) {
+          const label = () => query(page, 'sb_query', `Canvas/Settings Screen/Game/Resolution/Choice/Label`).then((q) => q.text);
+          const was = await label();
+          await tapWidget(before);
+          const now = await label();
+          check(was !== now && /fps|Full/.test(now), `the Resolution setting works by a tap ${where}`, `${was} -> ${now}`);
+        } else {
+          check(false, `the Resolution row is on screen after scrolling ${where}`);
+        }
+      }
+    }
+  } finally {
+    await context.close();
+  }
+}
+
 async function run() {
   if (process.env.SB_WEB === '0') throw new Skip('the web lane is switched off (SB_WEB=0)');
   www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
@@ -466,6 +541,8 @@ async function run() {
 
     await keyboardMouseAndPad(browser, url);
     await downloadOnAPhoneLine(browser, url);
+    await settingsReachable(browser, url, 1024, 768);
+    await settingsReachable(browser, url, 320, 568);
     await offlineSecondVisit(browser);
     await withoutWebGL2(playwright, executablePath, url);
 
