@@ -27,6 +27,7 @@ class TrueTypeCoverage : public FontCoverage {
   bool Has(unsigned cp) const override {
     return stbtt_FindGlyphIndex(&info_, static_cast<int>(cp)) != 0;
   }
+  const std::vector<unsigned char>* bytes() const override { return &data_; }
 
  private:
   std::vector<unsigned char> data_;  // stb_truetype reads from these
@@ -36,10 +37,13 @@ class TrueTypeCoverage : public FontCoverage {
 }  // namespace
 
 bool ScanFontFile(const std::string& path, FontChoice& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (data.size() < 12) return false;
+  const std::streamsize size = in.tellg();
+  if (size < 12) return false;
+  std::vector<unsigned char> data(static_cast<size_t>(size));  // read at its size: no growing buffer
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
   auto coverage = std::make_unique<TrueTypeCoverage>(std::move(data));
   if (!coverage->Init(0)) return false;
   out.file = path;
