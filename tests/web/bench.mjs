@@ -43,15 +43,16 @@ try {
     await sleep(seconds * 1000);
     const f = await query(page, 'sb_frame_stats', 1);
     const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-    rows.push({ ...run, canvas, ...f });
+    const heapMB = (await page.evaluate(() => Module.sbHeapBytes())) / 1048576;
+    rows.push({ ...run, canvas, heapMB, ...f });
     await context.close();
   }
 } finally {
   await browser.close();
   server.close();
 }
-console.log('run | drawable | frames | frame time (between frames) | longest | work inside a frame | scene');
+console.log('run | drawable | frames | frame time (between frames) | longest | work inside a frame | heap | scene');
 for (const r of rows)
   console.log(`${r.label} | ${r.canvas.join('x')} | ${r.frames} | ${r.intervalMs.toFixed(1)} ms | ${r.maxIntervalMs.toFixed(1)} ms | ` +
-              `${r.workMs.toFixed(1)} ms | ${r.scene}`);
+              `${r.workMs.toFixed(1)} ms | ${r.heapMB.toFixed(0)} MB | ${r.scene}`);
 if (rows.length === 2) console.log(`${rows[1].label} : ${rows[0].label} frame time = ${(rows[1].intervalMs / rows[0].intervalMs).toFixed(2)}`);

@@ -159,6 +159,8 @@
     });
   };
   Module.sbStorageIdle = function () { return !syncing && !syncAgain; };
+  // The WebAssembly heap's size in bytes (it only grows: its peak), for the benchmarks.
+  Module.sbHeapBytes = function () { return typeof HEAP8 !== 'undefined' && HEAP8 ? HEAP8.length : 0; };
 
   // Audio: browsers start Web Audio only from a user's touch, click or key. The OpenAL contexts
   // are resumed on each such gesture until they run, and paused while the page is hidden.
