@@ -9,7 +9,10 @@
 // itself runs in Chromium's GPU process). Compare with the desktop's Level5Frame benchmark
 // (docs/perf.md).
 //
-//   node tests/web/bench.mjs [--www build-web/www] [--what ratio|quality] [--seconds 10]
+// --scale auto60|auto30|full sets the render scale's mode first (the stored setting; default: the
+// game's default, auto60).
+//
+//   node tests/web/bench.mjs [--www build-web/www] [--what ratio|quality] [--scale MODE] [--seconds 10]
 import path from 'node:path';
 
 import {
@@ -19,6 +22,7 @@ import {
 const www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
 const seconds = Number(option('--seconds', '10'));
 const what = option('--what', 'ratio');
+const scale = option('--scale', '');
 const playwright = await loadPlaywright();
 const { server, url } = await serve(www);
 // Frames come at the compositor's pace (at most the display's 60 Hz; software WebGL is far slower).
@@ -36,7 +40,14 @@ try {
     await loopbackOnly(context);
     const page = await context.newPage();
     await page.goto(`${url}?scene=${run.scene}${run.quality !== undefined ? `&quality=${run.quality}` : ''}`);
-    const s = await waitForScene(page, run.scene);
+    let s = await waitForScene(page, run.scene);
+    if (scale) {
+      await page.evaluate((v) => Module.ccall('sb_set_pref', null, ['string', 'string'], ['renderScale', v]), scale);
+      await sleep(500);
+      await page.waitForFunction(() => Module.sbStorageIdle() && Module.sbStorageCopies > 0, null, { timeout: 20000 });
+      await page.reload();
+      s = await waitForScene(page, run.scene);
+    }
     if (run.quality !== undefined && s.quality !== run.quality) throw new Error(`the page runs quality ${s.quality}, not ${run.quality}`);
     await sleep(6000);  // programs built, targets made, the dynamic scale settled
     await query(page, 'sb_frame_stats', 1);
@@ -54,5 +65,5 @@ try {
 console.log('run | drawable | frames | frame time (between frames) | longest | work inside a frame | heap | scene');
 for (const r of rows)
   console.log(`${r.label} | ${r.canvas.join('x')} | ${r.frames} | ${r.intervalMs.toFixed(1)} ms | ${r.maxIntervalMs.toFixed(1)} ms | ` +
-              `${r.workMs.toFixed(1)} ms | ${r.heapMB.toFixed(0)} MB | ${r.scene}`);
+              `${r.workMs.toFixed(1)} ms | ${r.heapMB.toFixed(0)} MB | ${r.scene}${scale ? `, ${scale}` : ''}`);
 if (rows.length === 2) console.log(`${rows[1].label} : ${rows[0].label} frame time = ${(rows[1].intervalMs / rows[0].intervalMs).toFixed(2)}`);
