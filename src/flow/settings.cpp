@@ -315,7 +315,16 @@ void Settings::Layout() {
   // height (as many as the width takes at most); if they still do not fit, rows closer together
   // and thinner, down to a floor that keeps them big enough for a thumb; below that the page
   // scrolls.
-  constexpr float kTop = 300.0f, kBottom = 24.0f, kRow = 124.0f, kHeight = 112.0f, kSide = 60.0f, kGap = 60.0f;
+  constexpr float kTabsAt = 160.0f, kBottom = 24.0f, kRow = 124.0f, kHeight = 112.0f, kSide = 60.0f, kGap = 60.0f;
+  // The tab row and Back (children of the screen named "... Tab" and "Back"): a thumb tall at
+  // least; the rows start below them.
+  const float tabHeight = std::max(kHeight, thumb);
+  for (engine::Transform* child : transform()->children()) {
+    const std::string& name = child->gameObject()->name;
+    if (name == "Back" || (name.size() > 4 && name.compare(name.size() - 4, 4, " Tab") == 0))
+      if (auto* rt = child->gameObject()->GetComponent<engine::RectTransform>()) rt->sizeDelta.y = tabHeight;
+  }
+  const float kTop = std::max(300.0f, kTabsAt + tabHeight + 28.0f);
   constexpr float kMinWidth = 600.0f, kMaxWidth = 1000.0f, kRowGap = kRow - kHeight;
   std::vector<engine::RectTransform*> rows;
   for (engine::Transform* child : page->transform()->children())
@@ -367,6 +376,13 @@ void Settings::Layout() {
     else if (y + height > bottomEdge + 0.5f)
       y += kBottom + height + size.y;
     rt->anchoredPosition = {left + col * (width + kGap), y};
+    // A row's toggle box: a thumb wide at least, inside the row.
+    for (engine::Transform* part : rt->gameObject()->transform()->children())
+      if (part->gameObject()->name == "Toggle")
+        if (auto* box = part->gameObject()->GetComponent<engine::RectTransform>()) {
+          const float side = std::min(height, std::max(kHeight, thumb));
+          box->sizeDelta = {side, side};
+        }
   }
 }
 

@@ -168,8 +168,7 @@ TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
                      std::to_string(h));
         engine::InputDevices::SetScreenSize(w, h);
         Frames(1);
-        // (A 320-point-wide phone: the rows keep a thumb's size, the tabs and toggles do not yet.)
-        if (std::min(w, h) > 320) CheckScreen(true);
+        CheckScreen(true);
         // Every widget of the page is inside the screen, or, where the page scrolls, wholly off it;
         // a drag on the page's background brings each control in.
         std::set<std::string> controls, seen;
