@@ -82,20 +82,77 @@ add_library(sb_fonts INTERFACE)
 
 set(SB_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/app/web)
 
+# What the web build ships differs from the desktop's data in three things, all made at build
+# time: the UI font cut down to the characters of the game's texts (scripts/web/font_subset.py),
+# the music re-encoded at a bitrate for phones (scripts/web/music.sh), with only the menu's track
+# in the preloaded data and the others fetched by the page once the menu is up; and every file
+# compressed beside itself (.gz, .br) for the server, with the service worker and the build's file
+# list (scripts/web/package.py).
+find_program(SB_PYFTSUBSET pyftsubset)
+find_program(SB_OGGENC oggenc)
+find_program(SB_OGGDEC oggdec)
+find_program(SB_BROTLI brotli)
+# Debian's own python3, the one its fonttools is installed for.
+find_program(SB_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+foreach(tool WEB_PYTHON PYFTSUBSET OGGENC OGGDEC BROTLI)
+  if(NOT SB_${tool})
+    message(FATAL_ERROR "The web build needs ${tool} (fonttools, vorbis-tools, brotli: scripts/web/deps.sh installs them)")
+  endif()
+endforeach()
+# The music track the menu plays: preloaded; the others are fetched after the menu is up.
+set(SB_WEB_MENU_TRACK ambient)
+set(SB_WEB_LATE_TRACKS intense battle)
+
 function(sb_web_executable target)
   set(www ${CMAKE_BINARY_DIR}/www)
+  set(assets ${CMAKE_BINARY_DIR}/web-assets)
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+  file(GLOB_RECURSE code_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+  set(text_roots)
+  foreach(dir scenes templates lang levels)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/data/${dir})
+      list(APPEND text_roots ${CMAKE_SOURCE_DIR}/data/${dir})
+    endif()
+  endforeach()
+  set(font ${assets}/fonts/ui.ttf)
+  add_custom_command(OUTPUT ${font}
+    COMMAND ${SB_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web/font_subset.py --font ${SB_WEB_FONT}
+            --out ${font} --data ${text_roots} --code ${CMAKE_SOURCE_DIR}/src
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/font_subset.py ${SB_WEB_FONT} ${data_files} ${code_files}
+    COMMENT "UI font: the characters of the game's texts" VERBATIM)
+  set(music)
+  foreach(track ${SB_WEB_MENU_TRACK} ${SB_WEB_LATE_TRACKS})
+    set(out ${assets}/music/${track}.ogg)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/web/music.sh ${CMAKE_SOURCE_DIR}/data/Resources/Music/${track}.ogg ${out}
+      DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/music.sh ${CMAKE_SOURCE_DIR}/data/Resources/Music/${track}.ogg
+      COMMENT "Music for the web: ${track}" VERBATIM)
+    list(APPEND music ${out})
+  endforeach()
+  add_custom_target(${target}_web_assets DEPENDS ${font} ${music})
+  add_dependencies(${target} ${target}_web_assets)
+
   set(exports _main _sb_query _sb_scene _sb_ui_targets _sb_set_safe_area _sb_frame_stats _sb_pref _sb_set_pref)
   list(JOIN exports "," exports)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${www}
-    LINK_DEPENDS "${SB_WEB_PAGE_DIR}/shell.html;${SB_WEB_PAGE_DIR}/page.js;${data_files};${SB_WEB_FONT}")
+    LINK_DEPENDS "${SB_WEB_PAGE_DIR}/shell.html;${SB_WEB_PAGE_DIR}/page.js;${data_files};${font};${music}")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
     -sMINIFY_HTML=0  # Debian's emcc calls htmlmin wrongly; the page is small anyway
     "-sEXPORTED_FUNCTIONS=[${exports}]" "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]"
     -lidbfs.js
     "SHELL:--shell-file ${SB_WEB_PAGE_DIR}/shell.html" "SHELL:--pre-js ${SB_WEB_PAGE_DIR}/page.js"
+    "SHELL:--exclude-file */data/Resources/Music/*"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
-    "SHELL:--preload-file ${SB_WEB_FONT}@/data/fonts/wqy-microhei.ttc")
+    "SHELL:--preload-file ${assets}/music/${SB_WEB_MENU_TRACK}.ogg@/data/Resources/Music/${SB_WEB_MENU_TRACK}.ogg"
+    "SHELL:--preload-file ${font}@/data/fonts/ui.ttf")
+  set(late)
+  foreach(track ${SB_WEB_LATE_TRACKS})
+    list(APPEND late "Resources/Music/${track}.ogg=${assets}/music/${track}.ogg")
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${SB_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web/package.py --www ${www}
+            --page ${SB_WEB_PAGE_DIR} --brotli ${SB_BROTLI} --late ${late}
+    COMMENT "Web package: late files, service worker, compressed copies" VERBATIM)
 endfunction()

@@ -4,7 +4,10 @@
 #
 #   emscripten           the compiler (Debian's 3.1.6, with its prebuilt system libraries)
 #   dpkg-dev             `apt-get source` for the libraries built from source (thirdparty.sh)
-#   fonts-wqy-microhei   the UI font, copied into the web build's data
+#   fonts-wqy-microhei   the UI font, cut down to the game's characters for the web build's data
+#   fonttools            pyftsubset, which cuts it (scripts/web/font_subset.py)
+#   vorbis-tools         oggdec/oggenc: the music at a bitrate for phones (scripts/web/music.sh)
+#   brotli               the Brotli copies of the served files (scripts/web/package.py)
 #   GLM, nlohmann-json, stb  header-only libraries, used as they are
 #   chromium, nodejs/npm the headless browser and the test's driver (--browser)
 #
@@ -15,7 +18,7 @@ set -euo pipefail
 browser=0
 [ "${1:-}" = "--browser" ] && browser=1
 
-PACKAGES=(cmake ninja-build python3 emscripten dpkg-dev fonts-wqy-microhei libglm-dev nlohmann-json3-dev libstb-dev)
+PACKAGES=(cmake ninja-build python3 emscripten dpkg-dev fonts-wqy-microhei fonttools vorbis-tools brotli libglm-dev nlohmann-json3-dev libstb-dev)
 if [ $browser -eq 1 ]; then
   PACKAGES+=(chromium)
   # nodesource's nodejs bundles npm and conflicts with Debian's npm package.

@@ -10,6 +10,7 @@
 #include "platform/core/main_loop.h"
 #include "platform/core/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/touch_controls.h"
@@ -64,7 +65,10 @@ SB_EXPORT const char* sb_ui_targets() {
       if (!w->Interactive() || !w->isActiveAndEnabled()) continue;
       const UIRect r = w->rect();
       Text* label = w->gameObject()->GetComponentInChildren<Text>();
+      std::string path = w->gameObject()->name;
+      for (Transform* t = w->gameObject()->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
       widgets.push_back({{"object", w->gameObject()->name},
+                         {"path", path},
                          {"text", label ? label->text : ""},
                          {"rect", Rect(r.x * scale, r.y * scale, r.width * scale, r.height * scale)}});
     }
@@ -81,7 +85,7 @@ SB_EXPORT const char* sb_ui_targets() {
   for (const TouchButtonLayout& b : layout.buttons) {
     const Vector2 c = tc.ButtonCentre(b) * s;
     buttons.push_back({{"id", b.id}, {"label", b.label}, {"input", b.input}, {"centre", {c.x, c.y}},
-                       {"radius", b.radius * s}, {"shown", tc.ButtonShown(b)}});
+                       {"radius", tc.ButtonRadius(b) * s}, {"shown", tc.ButtonShown(b)}});
   }
   j["touch"] = {{"shown", InputDevices::touchControlsShown()},
                 {"stickZone", zone(layout.stickZone)},
@@ -95,6 +99,7 @@ SB_EXPORT const char* sb_ui_targets() {
 SB_EXPORT void sb_set_safe_area(float left, float top, float right, float bottom) {
   InputDevices::touchControls().SetPlatformSafeArea(std::max(0.0f, left), std::max(0.0f, top),
                                                     std::max(0.0f, right), std::max(0.0f, bottom));
+  Canvas::safeInsets = {std::max(0.0f, left), std::max(0.0f, top), std::max(0.0f, right), std::max(0.0f, bottom)};
 }
 
 // Frame figures since the last reset (MainLoop::FrameStats): {"frames", "intervalMs",

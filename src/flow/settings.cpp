@@ -1,5 +1,6 @@
 #include "flow/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,11 +15,15 @@
 #include "platform/input/input.h"
 #include "platform/input/input_bindings.h"
 #include "platform/input/input_devices.h"
+#include "platform/render/render_scale.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "platform/render/window.h"
 
 namespace game {
 namespace {
@@ -212,6 +217,11 @@ void Settings::ToggleLanguage() {
   UpdateAllButtons();
 }
 
+void Settings::ToggleRenderScale() {
+  engine::RenderScale::SetMode(engine::RenderScale::Next(engine::RenderScale::mode()));
+  UpdateAllButtons();
+}
+
 void Settings::TouchSize() {
   if (engine::Slider* s = sliderTouchSize.get())
     if (GameState* gs = GameState::Instance.get()) gs->SetTouchSize(s->value);
@@ -253,10 +263,12 @@ void Settings::UpdateAllButtons() {
   Mark(ghostBtn.get(), GameState::Instance ? GameState::Instance->ghost : GameState::GhostsOn());
   if (engine::Text* t = languageText.get())
     t->SetText(GameState::LanguageName(GameState::Instance ? GameState::Instance->language : "game"));
+  if (engine::Text* t = renderScaleText.get()) t->SetText(engine::RenderScale::Label(engine::RenderScale::mode()));
 }
 
 void Settings::ShowPage(int page) {
   if (pages.empty()) return;
+  scroll_ = 0.0f;  // a page shows from its top
   page_ = std::clamp(page, 0, static_cast<int>(pages.size()) - 1);
   engine::InputBindings::CancelCapture();
   for (size_t i = 0; i < pages.size(); ++i)
@@ -291,40 +303,99 @@ void Settings::CloseScreen() {
 }
 
 void Settings::Layout() {
+  const engine::Vector2 drag = engine::UISystem::TakeBackgroundDrag();
   if (page_ < 0 || page_ >= static_cast<int>(pages.size())) return;
   engine::GameObject* page = pages[static_cast<size_t>(page_)].get();
   if (!page) return;
   // The canvas rectangle in reference units (the same scaling the widgets use).
   engine::Vector2 size = engine::Canvas::defaultReference;
+  float pixelsPerUnit = 1.0f;
   for (engine::Transform* t = transform(); t; t = t->parent())
     if (auto* c = t->gameObject()->GetComponent<engine::Canvas>()) {
       const engine::UIRect r = c->rect();
       size = {r.width, r.height};
+      pixelsPerUnit = std::max(1e-3f, c->scaleFactor());
       break;
     }
-  constexpr float kTop = 300.0f, kRow = 124.0f, kHeight = 112.0f, kSide = 60.0f, kGap = 60.0f;
+  // A thumb's width (46 points: CSS pixels in the browser) in reference units.
+  float pointsPerPixel = 1.0f;
+  const engine::Window& window = engine::Window::Get();
+  if (window.isOpen() && window.width() > 0 && window.pointWidth() > 0)
+    pointsPerPixel = static_cast<float>(window.pointWidth()) / static_cast<float>(window.width());
+  const float thumb = 46.0f / (pixelsPerUnit * pointsPerPixel);
+
+  // Rows stand in columns under the title and tabs: as few columns as fit the rows into the
+  // height (as many as the width takes at most); if they still do not fit, rows closer together
+  // and thinner, down to a floor that keeps them big enough for a thumb; below that the page
+  // scrolls.
+  constexpr float kTabsAt = 160.0f, kBottom = 24.0f, kRow = 124.0f, kHeight = 112.0f, kSide = 60.0f, kGap = 60.0f;
+  // The tab row and Back (children of the screen named "... Tab" and "Back"): a thumb tall at
+  // least; the rows start below them.
+  const float tabHeight = std::max(kHeight, thumb);
+  for (engine::Transform* child : transform()->children()) {
+    const std::string& name = child->gameObject()->name;
+    if (name == "Back" || (name.size() > 4 && name.compare(name.size() - 4, 4, " Tab") == 0))
+      if (auto* rt = child->gameObject()->GetComponent<engine::RectTransform>()) rt->sizeDelta.y = tabHeight;
+  }
+  const float kTop = std::max(300.0f, kTabsAt + tabHeight + 28.0f);
+  constexpr float kMinWidth = 600.0f, kMaxWidth = 1000.0f, kRowGap = kRow - kHeight;
   std::vector<engine::RectTransform*> rows;
   for (engine::Transform* child : page->transform()->children())
     if (child->gameObject()->activeSelf())
       if (auto* rt = child->gameObject()->GetComponent<engine::RectTransform>()) rows.push_back(rt);
-  int columns = size.x >= 1800.0f && rows.size() > 4 ? 2 : 1;
-  int perColumn = static_cast<int>((rows.size() + columns - 1) / columns);
-  // A page with more rows than the screen's height holds takes a further column while the
-  // columns stay wide enough for a label and its control.
-  while (kTop + perColumn * kRow > size.y && (size.x - 2 * kSide - columns * kGap) / (columns + 1) >= 600.0f) {
-    ++columns;
-    perColumn = static_cast<int>((rows.size() + columns - 1) / columns);
-  }
-  const float width = std::min(1000.0f, (size.x - 2 * kSide - (columns - 1) * kGap) / columns);
+  if (rows.empty()) return;
+  const int n = static_cast<int>(rows.size());
+  const float bottomEdge = size.y - kBottom;
+  const float view = std::max(1.0f, bottomEdge - kTop);
+  const int maxColumns = std::max(1, static_cast<int>((size.x - 2 * kSide + kGap) / (kMinWidth + kGap)));
+  const float fullPitch = std::max(kRow, thumb + kRowGap);
+  int columns = 1;
+  while (columns < maxColumns && ((n + columns - 1) / columns) * fullPitch - kRowGap > view) ++columns;
+  const int perColumn = (n + columns - 1) / columns;
+  const float minPitch = std::max(96.0f, thumb + kRowGap);
+  const float pitch = std::clamp((view + kRowGap) / static_cast<float>(perColumn), std::min(minPitch, fullPitch), fullPitch);
+  const float height = pitch - kRowGap;
+  const float width = std::min(kMaxWidth, (size.x - 2 * kSide - (columns - 1) * kGap) / columns);
   const float left = (size.x - (width * columns + kGap * (columns - 1))) * 0.5f;
+
+  // Scrolling: the drag (a finger moving up shows the rows below), then the focused row in view.
+  const float content = perColumn * pitch - kRowGap;
+  const float range = std::max(0.0f, content - view);
+  scroll_ -= drag.y / pixelsPerUnit;
+  if (engine::Selectable* focus = engine::UISystem::selected(); focus && range > 0.0f && height <= view) {
+    engine::Transform* t = focus->gameObject()->transform();
+    while (t && t->parent() && t->parent() != page->transform()) t = t->parent();
+    for (size_t i = 0; t && i < rows.size(); ++i)
+      if (rows[i]->gameObject()->transform() == t) {
+        const float y = static_cast<float>(static_cast<int>(i) % perColumn) * pitch;
+        scroll_ = std::clamp(scroll_, y + height - view, y);
+      }
+  }
+  scroll_ = std::clamp(scroll_, 0.0f, range);
+
   for (size_t i = 0; i < rows.size(); ++i) {
     const int col = static_cast<int>(i) / perColumn, row = static_cast<int>(i) % perColumn;
     engine::RectTransform* rt = rows[i];
     rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
     rt->pivot = {0.0f, 0.0f};
-    rt->sizeDelta = {width, kHeight};
-    // Rows are placed in the canvas's frame: the page fills the screen.
-    rt->anchoredPosition = {left + col * (width + kGap), kTop + row * kRow};
+    rt->sizeDelta = {width, height};
+    // Rows are placed in the canvas's frame: the page fills the screen. A row scrolled out of
+    // view goes off the screen, past the edge it left by, so that it can be neither seen nor
+    // touched, and navigation still finds it in its place.
+    float y = kTop + row * pitch - scroll_;
+    // (A whole screen further, so that not even the margins outside the safe area show it.)
+    if (y < kTop - 0.5f)
+      y -= kTop + height + size.y;
+    else if (y + height > bottomEdge + 0.5f)
+      y += kBottom + height + size.y;
+    rt->anchoredPosition = {left + col * (width + kGap), y};
+    // A row's toggle box: a thumb wide at least, inside the row.
+    for (engine::Transform* part : rt->gameObject()->transform()->children())
+      if (part->gameObject()->name == "Toggle")
+        if (auto* box = part->gameObject()->GetComponent<engine::RectTransform>()) {
+          const float side = std::min(height, std::max(kHeight, thumb));
+          box->sizeDelta = {side, side};
+        }
   }
 }
 
@@ -345,6 +416,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_FIELD(sliderTouchSize);
   SB_FIELD(sliderTouchOpacity);
   SB_FIELD(languageText);
+  SB_FIELD(renderScaleText);
   SB_FIELD(pages);
   SB_FIELD(tabMarks);
   SB_FIELD(hides);
@@ -360,6 +432,7 @@ SB_REGISTER_COMPONENT(Settings, engine::Component) {
   SB_METHOD(ToggleMute);
   SB_METHOD(ToggleUnlockAll);
   SB_METHOD(ToggleLanguage);
+  SB_METHOD(ToggleRenderScale);
   SB_METHOD(TouchSize);
   SB_METHOD(TouchOpacity);
   SB_METHOD(ResetControls);

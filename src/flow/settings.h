@@ -35,6 +35,7 @@ class Settings : public engine::Component {
   engine::Ref<engine::Image> ghostBtn;  // on-mark of the ghost switch (GameState::SetGhost, its own key)
   engine::Ref<engine::Slider> sliderTouchSize, sliderTouchOpacity;
   engine::Ref<engine::Text> languageText;  // the language in use
+  engine::Ref<engine::Text> renderScaleText;  // the render scale's mode
   std::vector<engine::Ref<engine::GameObject>> pages;  // "Game", "Controls", "Touch"
   std::vector<engine::Ref<engine::Image>> tabMarks;    // one per page: shown while it is up
   std::vector<engine::Ref<engine::GameObject>> hides;  // what the screen covers: hidden while it is up
@@ -56,6 +57,8 @@ class Settings : public engine::Component {
   void ToggleShake();
   void ToggleGraphics();
   void ToggleBlur();
+  // The 3D scene's resolution: Auto 60 fps, Auto 30 fps (dynamic, for that frame rate) or Full.
+  void ToggleRenderScale();
   void ToggleSlowmo();
   void ToggleGhost();
   void ToggleMute();
@@ -71,8 +74,12 @@ class Settings : public engine::Component {
 
   void UpdateAllSliders();
   void UpdateAllButtons();
-  // Places the current page's rows for the screen's shape.
+  // Places the current page's rows for the screen's shape. Where they do not all fit, the page
+  // scrolls: by a drag on its background or labels, and to the row of the navigation focus; the
+  // rows out of view are moved off the screen, in their order.
   void Layout();
+  // How far the page is scrolled, in the canvas's reference units (0: the top).
+  float scroll() const { return scroll_; }
 
   int page() const { return page_; }
   // Sensitivity taken to two decimals, halves to even (0.125 -> 0.12, 0.375 -> 0.38).
@@ -84,6 +91,7 @@ class Settings : public engine::Component {
   void ReadRecord();
   int page_ = 0;
   bool started_ = false;
+  float scroll_ = 0.0f;
   std::vector<engine::Ref<engine::GameObject>> hidden_;  // what OpenScreen hid
 };
 

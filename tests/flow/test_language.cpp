@@ -16,6 +16,7 @@
 #include "flow/level_info.h"
 #include "flow/medals.h"
 #include "flow/timer.h"
+#include "platform/render/render_scale.h"
 #include "weapons/double_jump.h"
 #include "weapons/gun_pickup.h"
 #include "weapons/rewind_pickup.h"
@@ -67,6 +68,8 @@ TEST(Language, TheEnglishTableHasEveryOnScreenText) {
   texts.insert(ControlBinding::KeyName("Mouse Left"));
   texts.insert(ControlBinding::PadName("dpup"));
   for (const auto& l : GameState::Languages()) texts.insert(GameState::LanguageName(l));
+  for (auto m : {engine::RenderScaleMode::Auto60, engine::RenderScaleMode::Auto30, engine::RenderScaleMode::Full})
+    texts.insert(engine::RenderScale::Label(m));
   const std::string help = Debug1::HelpText();
   for (size_t a = 0, b; (b = help.find('\n', a)) != std::string::npos; a = b + 1) texts.insert(help.substr(a, b - a));
   for (Medal m : {Medal::kBronze, Medal::kSilver, Medal::kGold}) texts.insert(MedalText(m));

@@ -272,24 +272,115 @@ TEST_F(ScreenLayoutTest, TheSettingsScreensPages) {
     Frames(1);
     for (int page = 0; page < 3; ++page) {
       settings->ShowPage(page);
-      for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}}) {
+      for (auto [w, h] : {std::pair{1280, 720}, std::pair{390, 844}, std::pair{844, 390}, std::pair{1024, 768},
+                          std::pair{768, 1024}, std::pair{320, 568}, std::pair{568, 320}, std::pair{2560, 1440}}) {
         SCOPED_TRACE(std::string(scene) + " settings page " + std::to_string(page) + " at " + std::to_string(w) + "x" +
                      std::to_string(h));
         engine::InputDevices::SetScreenSize(w, h);
         Frames(1);
         CheckScreen(true);
-        // Every widget of the page is inside the screen.
-        for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
-          for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
-            const UIRect r = widget->rect(), c = canvas->rect();
-            EXPECT_GE(r.x, c.x - 0.5f) << Name(widget);
-            EXPECT_GE(r.y, c.y - 0.5f) << Name(widget);
-            EXPECT_LE(r.x + r.width, c.x + c.width + 0.5f) << Name(widget);
-            EXPECT_LE(r.y + r.height, c.y + c.height + 0.5f) << Name(widget);
-          }
+        // Every widget of the page is inside the screen, or, where the page scrolls, wholly off it;
+        // a drag on the page's background brings each control in.
+        std::set<std::string> controls, seen;
+        for (int drag = 0; drag < 12; ++drag) {
+          for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder())
+            for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+              const UIRect r = widget->rect(), c = canvas->rect();
+              const bool inside = r.x >= c.x - 0.5f && r.y >= c.y - 0.5f && r.x + r.width <= c.x + c.width + 0.5f &&
+                                  r.y + r.height <= c.y + c.height + 0.5f;
+              const bool off = r.y + r.height <= c.y + 0.5f || r.y >= c.y + c.height - 0.5f;
+              EXPECT_TRUE(inside || off) << Name(widget) << " is cut by the screen's edge";
+              if (!widget->Interactive()) continue;
+              controls.insert(Name(widget));
+              if (inside) seen.insert(Name(widget));
+            }
+          if (seen.size() == controls.size()) break;
+          // A finger on the screen's bottom-left corner (no widget there), moved up half the screen.
+          const engine::Vector2 from{2.0f, h - 2.0f};
+          engine::InputDevices::InjectTouch(engine::TouchPhase::Down, 7, from);
+          engine::InputDevices::InjectTouch(engine::TouchPhase::Move, 7, from - engine::Vector2(0.0f, h * 0.5f));
+          engine::InputDevices::InjectTouch(engine::TouchPhase::Up, 7, from - engine::Vector2(0.0f, h * 0.5f));
+          Frames(1);
+        }
+        for (const std::string& c : controls) EXPECT_TRUE(seen.count(c)) << c << " never comes into the screen";
+        settings->ShowPage(page);  // back to the top for the next size
       }
     }
   }
+}
+
+// A notch and a home bar in both orientations: the menu, a level's HUD, its pause menu and the
+// settings screen keep every widget inside the screen's safe area, and the touch controls too.
+TEST_F(ScreenLayoutTest, EveryScreenKeepsInsideTheSafeArea) {
+  struct Shape {
+    int w, h;
+    engine::Vector4 insets;  // left, top, right, bottom in pixels
+  };
+  const Shape shapes[] = {{844, 390, {47, 0, 47, 21}}, {390, 844, {0, 47, 0, 34}}};
+  auto checkAll = [&](const std::string& state) {
+    for (const Shape& sh : shapes) {
+      SCOPED_TRACE(state + " at " + std::to_string(sh.w) + "x" + std::to_string(sh.h));
+      engine::Canvas::safeInsets = sh.insets;
+      engine::InputDevices::touchControls().SetPlatformSafeArea(sh.insets.x, sh.insets.y, sh.insets.z, sh.insets.w);
+      engine::InputDevices::SetScreenSize(sh.w, sh.h);
+      Frames(1);
+      const UIRect safe{sh.insets.x, sh.insets.y, sh.w - sh.insets.x - sh.insets.z, sh.h - sh.insets.y - sh.insets.w};
+      for (engine::Canvas* canvas : engine::UISystem::CanvasesInOrder()) {
+        if (canvas->worldSpace()) continue;
+        for (engine::UIComponent* widget : engine::UISystem::WidgetsOf(canvas)) {
+          const UIRect px = ToPixels(widget->rect(), canvas->scaleFactor());
+          if (px.y + px.height <= 0.5f || px.y >= sh.h - 0.5f) continue;  // a settings row scrolled off
+          // Full-screen backdrops may reach under the notch; everything else keeps inside.
+          if (px.width >= safe.width - 0.5f && px.height >= safe.height - 0.5f) continue;
+          EXPECT_GE(px.x, safe.x - 0.5f) << Name(widget);
+          EXPECT_GE(px.y, safe.y - 0.5f) << Name(widget);
+          EXPECT_LE(px.x + px.width, safe.x + safe.width + 0.5f) << Name(widget);
+          EXPECT_LE(px.y + px.height, safe.y + safe.height + 0.5f) << Name(widget);
+        }
+      }
+      engine::TouchControls& touch = engine::InputDevices::touchControls();
+      for (const auto& b : engine::InputDevices::map().touch.buttons) {
+        const engine::Vector2 c = touch.ButtonCentre(b) * touch.scale();
+        const float r = touch.ButtonRadius(b) * touch.scale();
+        EXPECT_GE(c.x - r, safe.x - 0.5f) << b.id;
+        EXPECT_GE(c.y - r, safe.y - 0.5f) << b.id;
+        EXPECT_LE(c.x + r, safe.x + safe.width + 0.5f) << b.id;
+        EXPECT_LE(c.y + r, safe.y + safe.height + 0.5f) << b.id;
+      }
+    }
+  };
+  ASSERT_TRUE(Load("Menu"));
+  Frames(1);
+  checkAll("menu");
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  Frames(2);
+  checkAll("Level0 HUD");
+  engine::InputDevices::forceTouchControls = false;
+  for (const char* screen : {"Pause Menu", "Settings Screen"}) {
+    engine::GameObject* s = Find(std::string("Level Flow/Canvas/") + screen);
+    ASSERT_NE(s, nullptr) << screen;
+    s->SetActive(true);
+    Frames(1);
+    checkAll(std::string("Level0 ") + screen);
+    s->SetActive(false);
+  }
+  engine::Canvas::safeInsets = engine::Vector4(0.0f);
+  engine::InputDevices::touchControls().SetPlatformSafeArea(0, 0, 0, 0);
+}
+
+// Touch targets at least 44 points across on the smallest phone, the pause mark included.
+TEST_F(ScreenLayoutTest, TouchButtonsAreAThumbWideOnASmallPhone) {
+  ASSERT_TRUE(Load("Level0"));
+  engine::InputDevices::forceTouchControls = true;
+  for (auto [w, h] : {std::pair{320, 568}, std::pair{568, 320}, std::pair{844, 390}}) {
+    engine::InputDevices::SetScreenSize(w, h);
+    Frames(1);
+    engine::TouchControls& touch = engine::InputDevices::touchControls();
+    for (const auto& b : engine::InputDevices::map().touch.buttons)
+      EXPECT_GE(2.0f * touch.ButtonRadius(b) * touch.scale(), 44.0f) << b.id << " at " << w << "x" << h;
+  }
+  engine::InputDevices::forceTouchControls = false;
 }
 
 // A pickup taken: the power's name pops up while the rewind symbol shows, over the controls.

@@ -10,6 +10,7 @@
 // Exit status 0 passed, 1 failed, 77 skipped (no Chromium, playwright-core or web build, or
 // SB_WEB=0; the reason is printed).
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import {
@@ -23,6 +24,7 @@ function check(ok, what, detail = '') {
   if (!ok) failures.push(what);
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let www;  // the web build's folder
 
 // Touches on the canvas, in CSS pixels. Each list holds {id, x, y}; `touches` are the fingers
 // down after the event, `changed` the ones it is about.
@@ -177,9 +179,199 @@ async function withoutWebGL2(playwright, executablePath, url) {
   }
 }
 
+// The download on a phone's line (9 Mbit/s down, 60 ms latency, emulated): what reaches the
+// browser before the menu plays (bytes on the wire, compressed) is at most 5 MB, the big files come
+// compressed, and the music the menu does not play is fetched only after the game's own files
+// and lands in the data folder.
+async function downloadOnAPhoneLine(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await loopbackOnly(context);
+  const page = await context.newPage();
+  try {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 60, downloadThroughput: (9e6 / 8), uploadThroughput: (2e6 / 8),
+    });
+    const requests = new Map();
+    cdp.on('Network.requestWillBeSent', (e) => requests.set(e.requestId, { path: new URL(e.request.url).pathname, asked: e.timestamp }));
+    cdp.on('Network.responseReceived', (e) => {
+      const r = requests.get(e.requestId);
+      if (r) r.encoding = Object.entries(e.response.headers).find(([k]) => k.toLowerCase() === 'content-encoding')?.[1] || '';
+    });
+    cdp.on('Network.loadingFinished', (e) => {
+      const r = requests.get(e.requestId);
+      if (r) Object.assign(r, { bytes: e.encodedDataLength, finished: e.timestamp });
+    });
+    const started = Date.now();
+    await page.goto(url);
+    await waitForScene(page, 'Menu', 120000);
+    const seconds = (Date.now() - started) / 1000;
+    const late = await page.evaluate(() => window.sbBuild.late.map((f) => `/${f.url}`));
+    await waitFor('the music the menu does not play', 60000, () => page.evaluate(() => Module.sbLateFilesDone));
+    const all = [...requests.values()];
+    const first = all.filter((r) => !late.includes(r.path));
+    const weight = first.reduce((n, r) => n + (r.bytes || 0), 0);
+    console.log(`on a 9 Mbit/s line with 60 ms latency the menu runs after ${seconds.toFixed(1)} s, ` +
+                `${(weight / 1e6).toFixed(2)} MB on the wire before it`);
+    check(weight <= 5e6, 'at most 5 MB are downloaded before the menu plays', `${(weight / 1e6).toFixed(2)} MB: ` +
+          first.map((r) => `${r.path} ${((r.bytes || 0) / 1e3).toFixed(0)} kB ${r.encoding}`).join(', '));
+    const big = first.filter((r) => /\.(wasm|data|js)$/.test(r.path));
+    check(big.length >= 3 && big.every((r) => /^(br|gzip)$/.test(r.encoding)), 'the WebAssembly, the script and the data come compressed',
+          big.map((r) => `${r.path}: ${r.encoding || 'none'}`).join(', '));
+    const data = first.find((r) => r.path.endsWith('/index.data'));
+    const lateRequests = all.filter((r) => late.includes(r.path));
+    check(late.length > 0 && lateRequests.length === late.length && data && lateRequests.every((r) => r.asked >= data.finished),
+          'the other music is fetched after the game\'s files', lateRequests.map((r) => r.path).join(', '));
+    const there = await page.evaluate(() => window.sbBuild.late.map((f) => FS.analyzePath(`/data/${f.path}`).exists));
+    check(there.length > 0 && there.every(Boolean), 'the fetched music is in the data folder', JSON.stringify(there));
+  } finally {
+    await context.close();
+  }
+}
+
+// Installable and offline: the page names its manifest; after a first visit the service worker
+// holds the build's files, so that a second visit with no network starts the game from the cache
+// and plays a level; a new build's worker replaces the old cache. On a copy of the build, so that
+// the new build can be stood in by a changed version.
+async function offlineSecondVisit(browser) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'sb-web-offline-'));
+  fs.cpSync(www, copy, { recursive: true });
+  const { server, url } = await serve(copy);
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await loopbackOnly(context);
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await waitForScene(page, 'Menu');
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      return link ? (await fetch(link.href)).json() : null;
+    });
+    check(!!manifest && manifest.display === 'fullscreen' && /landscape/.test(manifest.orientation) &&
+          manifest.icons.some((i) => i.sizes === '512x512'), 'the page names an install manifest (fullscreen, landscape, icons)',
+          JSON.stringify(manifest));
+    const cached = await waitFor('the service worker to take the page', 60000, () => page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.ready;
+      if (!reg.active || !navigator.serviceWorker.controller) return false;
+      return caches.keys();
+    }));
+    const version = await page.evaluate(() => window.sbBuild.version);
+    check(cached.length === 1 && cached[0] === `swiftblade-${version}`, 'the service worker caches the build by its version', cached.join(', '));
+
+    await context.setOffline(true);
+    const fromWorker = [];
+    page.on('response', (r) => { if (r.fromServiceWorker()) fromWorker.push(new URL(r.url()).pathname); });
+    await page.goto(`${url}?scene=Level0`);
+    const offline = await waitForScene(page, 'Level0', 60000).then(() => true, () => false);
+    check(offline, 'a second visit with no network starts the game');
+    if (offline) {
+      const before = await query(page, 'sb_frame_stats', 0);
+      await sleep(1000);
+      const after = await query(page, 'sb_frame_stats', 0);
+      check(after.frames > before.frames, 'the level plays offline', `${after.frames - before.frames} frames in 1 s`);
+    }
+    check(['/index.wasm', '/index.data', '/index.js'].every((p) => fromWorker.includes(p)), 'the offline visit is served by the service worker',
+          fromWorker.join(', '));
+
+    // A new build: another version in the worker. It fills its own cache and the old one goes.
+    await context.setOffline(false);
+    const sw = path.join(copy, 'sw.js');
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const VERSION = "[^"]*"/, 'const VERSION = "next-build"'));
+    for (const s of ['.gz', '.br']) fs.rmSync(sw + s, { force: true });
+    await page.goto(url);
+    const after = await waitFor('the new build\'s cache to replace the old', 60000, () => page.evaluate(async () => {
+      (await navigator.serviceWorker.getRegistration())?.update();
+      const keys = await caches.keys();
+      return keys.length === 1 && keys[0] === 'swiftblade-next-build' ? keys : false;
+    })).catch((e) => [e.message]);
+    check(after.length === 1 && after[0] === 'swiftblade-next-build', 'a new build replaces the old cache', after.join(', '));
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+// The settings screen at a small tablet's and the smallest phone's size: every control of every
+// page comes into the screen, scrolling with a finger on the page's background where the rows do
+// not fit, and the last row's control then works by a tap.
+async function settingsReachable(browser, url, width, height) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await loopbackOnly(context);
+  const page = await context.newPage();
+  const where = `at ${width}x${height}`;
+  try {
+    await page.goto(url);
+    await waitForScene(page, 'Menu');
+    await waitFrames(page, 3);
+    const targets = async () => (await query(page, 'sb_ui_targets')).widgets;
+    const tapWidget = async (w) => {
+      const [x, y, ww, hh] = w.rect;
+      const at = (await toCss(page))(x + ww / 2, y + hh / 2);
+      await page.touchscreen.tap(at.x, at.y);
+      await waitFrames(page, 2);
+    };
+    const settings = (await targets()).find((w) => w.text === 'Settings');
+    if (!settings) {
+      check(false, `the menu has a Settings button ${where}`);
+      return;
+    }
+    await tapWidget(settings);
+    const inside = (r, screen) => r[0] >= -0.5 && r[1] >= -0.5 && r[0] + r[2] <= screen[0] + 0.5 && r[1] + r[3] <= screen[1] + 0.5;
+    for (const tab of ['Game', 'Controls', 'Touch']) {
+      const tabButton = (await targets()).find((w) => w.path.endsWith(`Settings Screen/${tab} Tab`));
+      if (!tabButton) {
+        check(false, `the settings screen has a ${tab} tab ${where}`);
+        continue;
+      }
+      await tapWidget(tabButton);
+      const prefix = `Settings Screen/${tab}/`;
+      const all = new Set(), seen = new Map();
+      for (let drag = 0; drag < 12; ++drag) {
+        const t = await query(page, 'sb_ui_targets');
+        for (const w of t.widgets.filter((v) => v.path.includes(prefix))) {
+          all.add(w.path);
+          if (inside(w.rect, t.screen)) seen.set(w.path, w);
+        }
+        if (seen.size === all.size) break;
+        // A finger on the page's left margin, moved up half the screen.
+        const from = { x: 4, y: height * 0.8 };
+        await touch(page, 'touchstart', [{ id: 9, ...from }], [{ id: 9, ...from }]);
+        for (let i = 1; i <= 5; ++i) {
+          const at = { x: 4, y: from.y - (height * 0.5 * i) / 5 };
+          await touch(page, 'touchmove', [{ id: 9, ...at }], [{ id: 9, ...at }]);
+        }
+        await touch(page, 'touchend', [], [{ id: 9, x: 4, y: from.y - height * 0.5 }]);
+        await waitFrames(page, 2);
+      }
+      const missing = [...all].filter((p) => !seen.has(p));
+      check(all.size > 0 && missing.length === 0, `every control of the settings' ${tab} page can be reached ${where}`,
+            missing.length ? `never on screen: ${missing.join(', ')}` : `${all.size} controls`);
+      if (tab === 'Game') {
+        // The last row (Resolution), reached: a tap changes it.
+        const choice = () => targets().then((ws) => ws.find((w) => w.path.endsWith('Game/Resolution/Choice')));
+        const before = await choice();
+        if (before && inside(before.rect, (await query(page, 'sb_ui_targets')).screen)) {
+          const label = () => query(page, 'sb_query', `Canvas/Settings Screen/Game/Resolution/Choice/Label`).then((q) => q.text);
+          const was = await label();
+          await tapWidget(before);
+          const now = await label();
+          check(was !== now && /fps|Full/.test(now), `the Resolution setting works by a tap ${where}`, `${was} -> ${now}`);
+        } else {
+          check(false, `the Resolution row is on screen after scrolling ${where}`);
+        }
+      }
+    }
+  } finally {
+    await context.close();
+  }
+}
+
 async function run() {
   if (process.env.SB_WEB === '0') throw new Skip('the web lane is switched off (SB_WEB=0)');
-  const www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
+  www = findWebBuild(path.resolve(option('--www', path.join(repo, 'build-web', 'www'))));
   const shot = path.resolve(option('--shot', path.join(path.dirname(www), 'browser-test.png')));
   const executablePath = findChromium();
   const playwright = await loadPlaywright();
@@ -205,7 +397,7 @@ async function run() {
     });
     check(!!gl, 'the browser offers WebGL 2', gl || 'none');
     check(logs.some((l) => /Window: emscripten, OpenGL OpenGL ES 3\.0/.test(l)), 'the game runs on an OpenGL ES 3.0 (WebGL 2) context');
-    const font = await waitFor('the UI font', 15000, () => logs.some((l) => l.includes('UI font: /data/fonts/wqy-microhei.ttc')))
+    const font = await waitFor('the UI font', 15000, () => logs.some((l) => l.includes('UI font: /data/fonts/ui.ttf')))
       .catch(() => false);
     check(font, 'the bundled UI font is used', logs.filter((l) => l.includes('UI font')).join(' | '));
     const loading = await page.evaluate(() => ({
@@ -349,6 +541,10 @@ async function run() {
     }
 
     await keyboardMouseAndPad(browser, url);
+    await downloadOnAPhoneLine(browser, url);
+    await settingsReachable(browser, url, 1024, 768);
+    await settingsReachable(browser, url, 320, 568);
+    await offlineSecondVisit(browser);
     await withoutWebGL2(playwright, executablePath, url);
 
     const errors = logs.filter((l) => /page error|\[error\]|Aborted|exception/i.test(l));

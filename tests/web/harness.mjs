@@ -2,7 +2,7 @@
 // serves the web build on loopback, and opens the page in headless Chromium with a software
 // WebGL 2 device (SwiftShader through ANGLE).
 import fs from 'node:fs';
-import http from 'node:http';
+import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -48,38 +48,23 @@ export function findWebBuild(www) {
   throw new Skip(`no web build in ${www} (./web --build-only installs emscripten and builds it)`);
 }
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png',
-};
-
-// A static server for one folder on 127.0.0.1 and a free port; resolves to {server, url}.
+// The web build's folder served on 127.0.0.1 and a free port by the game's own server
+// (scripts/web/serve.py, as ./web serves it: the precompressed copies with Content-Encoding);
+// resolves to {server, url}, where server.close() stops it.
 export async function serve(root) {
-  const server = http.createServer((req, res) => {
-    let p;
-    try {
-      p = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    } catch {
-      res.writeHead(400).end();
-      return;
-    }
-    if (p === '/') p = '/index.html';
-    const file = path.join(root, path.normalize(p));
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      res.end(data);
-    });
+  const child = spawn('python3', [path.join(repo, 'scripts', 'web', 'serve.py'), '--directory', root, '--port', '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, SB_SERVE_QUIET: '1' },
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = /serving (http:\/\/[^\s]+)/.exec(text);
+      if (m) resolve(m[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`scripts/web/serve.py stopped (status ${code}): ${text}`)));
+  });
+  return { server: { close: () => child.kill() }, url };
 }
 
 // Headless Chromium with SwiftShader's WebGL 2 and no network chatter. Playwright passes

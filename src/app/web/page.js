@@ -29,16 +29,32 @@
   if (params.has('touch')) args.push('--touch');
   Module.arguments = args;
 
-  // Loading: the data package reports "Downloading data... (loaded/total)".
+  // Loading: the bar counts every file the game waits for, the WebAssembly and the data package,
+  // each by its share of the whole (sizes from the build, window.sbBuild). The data package
+  // reports "Downloading data... (loaded/total)"; the WebAssembly is fetched here.
+  var build = window.sbBuild || {};
+  var waitSizes = build.wait || {};
+  var progress = {};
+  function showProgress() {
+    var total = 0, done = 0;
+    for (var name in waitSizes) {
+      total += waitSizes[name];
+      done += waitSizes[name] * Math.min(1, progress[name] || 0);
+    }
+    if (!total) return;
+    bar.classList.remove('indeterminate');
+    var share = done / total;
+    barFill.style.width = (share * 100).toFixed(1) + '%';
+    var mb = (build.download || total) / 1048576;
+    statusLine.textContent = 'Downloading… ' + Math.round(share * 100) + '% of ' + mb.toFixed(1) + ' MB';
+  }
   Module.setStatus = function (text) {
     if (!text) return;
     var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
     if (m && +m[2] > 0) {
-      bar.classList.remove('indeterminate');
-      var share = Math.min(1, +m[1] / +m[2]);
-      barFill.style.width = (share * 100).toFixed(1) + '%';
-      statusLine.textContent = 'Downloading data… ' + Math.round(share * 100) + '% of ' +
-                               (+m[2] / 1048576).toFixed(1) + ' MB';
+      if (!waitSizes['index.data']) waitSizes['index.data'] = +m[2];
+      progress['index.data'] = +m[1] / +m[2];
+      showProgress();
     } else if (/Downloading/.test(text)) {
       statusLine.textContent = 'Downloading…';
     }
@@ -49,6 +65,74 @@
       statusLine.textContent = 'Starting…';
     }
   };
+  // The WebAssembly, read as it arrives so the bar moves, then compiled.
+  if (typeof fetch === 'function' && typeof ReadableStream !== 'undefined' && waitSizes['index.wasm']) {
+    Module.instantiateWasm = function (imports, done) {
+      fetch('index.wasm', { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error('index.wasm: HTTP ' + response.status);
+        var reader = response.body.getReader();
+        var parts = [], got = 0;
+        function pump() {
+          return reader.read().then(function (r) {
+            if (r.done) return;
+            parts.push(r.value);
+            got += r.value.length;
+            progress['index.wasm'] = got / waitSizes['index.wasm'];
+            showProgress();
+            return pump();
+          });
+        }
+        return pump().then(function () {
+          var bytes = new Uint8Array(got), at = 0;
+          parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+          return WebAssembly.instantiate(bytes, imports);
+        });
+      }).then(function (result) {
+        done(result.instance, result.module);
+      }).catch(function (e) {
+        showStatus('The game could not be downloaded (' + e + '). Reload the page to try again.', true);
+      });
+      return {};  // instantiated asynchronously
+    };
+  }
+
+  // Files the game does not wait for (music the menu does not play) are fetched once the menu is
+  // up, into the data folder. Until a file has come (or failed), Module.sbFileComing(path) says
+  // so, and the game's file requests for it wait instead of failing.
+  var coming = {};
+  (build.late || []).forEach(function (f) { coming['/data/' + f.path] = f; });
+  Module.sbFileComing = function (path) { return Object.prototype.hasOwnProperty.call(coming, path); };
+  Module.sbLateFilesDone = false;
+  function fetchLateFiles() {
+    var list = Object.keys(coming);
+    var next = function () {
+      var path = list.shift();
+      if (!path) { Module.sbLateFilesDone = true; return; }
+      fetch(coming[path].url, { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function (buffer) {
+        var dir = path.substring(0, path.lastIndexOf('/'));
+        try { FS.mkdirTree(dir); } catch (e) { /* there already */ }
+        FS.writeFile(path, new Uint8Array(buffer));
+      }).catch(function (e) {
+        console.warn(coming[path].url + ' could not be fetched (' + e + '); the game goes on without it');
+      }).then(function () {
+        delete coming[path];
+        next();
+      });
+    };
+    next();
+  }
+
+  // Installable and offline: the service worker caches this build's files (sw.js), registered
+  // once the menu is up so that it does not compete with the first download.
+  function registerServiceWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('The offline cache is not available (' + e + ')');
+    });
+  }
 
   // Stored files: the preferences folder is IndexedDB's, read before the game starts.
   Module.preRun = (Module.preRun || []).concat(function () {
@@ -75,6 +159,8 @@
     });
   };
   Module.sbStorageIdle = function () { return !syncing && !syncAgain; };
+  // The WebAssembly heap's size in bytes (it only grows: its peak), for the benchmarks.
+  Module.sbHeapBytes = function () { return typeof HEAP8 !== 'undefined' && HEAP8 ? HEAP8.length : 0; };
 
   // Audio: browsers start Web Audio only from a user's touch, click or key. The OpenAL contexts
   // are resumed on each such gesture until they run, and paused while the page is hidden.
@@ -137,6 +223,8 @@
       window.requestAnimationFrame(function () {
         if (!loading.classList.contains('failed')) loading.classList.add('hidden');
         updateSafeArea();
+        fetchLateFiles();
+        registerServiceWorker();
       });
     });
   });

@@ -21,6 +21,15 @@
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// Whether the page is still fetching this file into the data folder (page.js: files the game does
+// not wait for at start, such as the music the menu does not play).
+EM_JS(int, sb_file_coming, (const char* path), {
+  return Module.sbFileComing && Module.sbFileComing(UTF8ToString(path)) ? 1 : 0;
+});
+#endif
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -31,6 +40,9 @@ struct AudioFileRequest::State {
   std::shared_ptr<AudioClip> clip;
   std::mutex m;
   std::condition_variable cv;
+  // A file the page is still fetching (the browser): read once it is there (see isDone).
+  std::string awaiting;
+  std::vector<fs::path> awaitingRoots;
   void Finish(bool success, std::string err, std::shared_ptr<AudioClip> c) {
     {
       std::lock_guard<std::mutex> lock(m);
@@ -44,6 +56,14 @@ struct AudioFileRequest::State {
 };
 
 namespace {
+
+bool FileComing([[maybe_unused]] const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  return sb_file_coming(path.c_str()) != 0;
+#else
+  return false;
+#endif
+}
 
 // One background thread reads and decodes requested files in order (in the browser, the caller's).
 class RequestWorker {
@@ -237,6 +257,9 @@ std::shared_ptr<AudioFileRequest> AudioFileRequest::Start(const std::string& url
   bool exists = false;
   if (!ResolveAddress(url, path, exists, error)) {
     r->state_->Finish(false, error, nullptr);
+  } else if (!exists && FileComing(path)) {
+    r->state_->awaiting = path;
+    r->state_->awaitingRoots = AllowedRoots();
   } else if (!exists) {
     r->state_->Finish(false, "file not found: " + path, nullptr);
   } else if (struct stat st {}; ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -251,6 +274,17 @@ std::shared_ptr<AudioFileRequest> AudioFileRequest::Start(const std::string& url
 }
 
 bool AudioFileRequest::isDone() const {
+  if (!state_->awaiting.empty()) {
+    std::error_code ec;
+    const std::string path = state_->awaiting;
+    if (fs::exists(path, ec)) {
+      state_->awaiting.clear();
+      Worker().Push([state = state_, path, roots = state_->awaitingRoots] { LoadJob(state, path, roots); });
+    } else if (!FileComing(path)) {
+      state_->awaiting.clear();
+      state_->Finish(false, "file not found: " + path, nullptr);
+    }
+  }
   if (!state_->done.load(std::memory_order_acquire)) return false;
   if (!state_->ok && !reported_) {
     reported_ = true;

@@ -202,12 +202,13 @@ void Touch(TouchPhase phase, long id, Vector2 pos) {
   if (it == d.fingers.end()) return;
   const Owner owner = it->second;
   if (phase == TouchPhase::Move) {
-    if (owner == Owner::UI) UISystem::PointerMove(id, pos);
+    // A finger no one took may be dragging a screen's background (a scrolling page).
+    if (owner == Owner::UI || owner == Owner::None) UISystem::PointerMove(id, pos);
     if (owner == Owner::Controls) d.touch.FingerMove(id, pos);
     return;
   }
   d.fingers.erase(it);
-  if (owner == Owner::UI) UISystem::PointerUp(id, pos);
+  if (owner == Owner::UI || owner == Owner::None) UISystem::PointerUp(id, pos);
   if (owner == Owner::Controls) d.touch.FingerUp(id, pos);
 }
 

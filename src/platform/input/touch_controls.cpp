@@ -1,5 +1,7 @@
 #include "platform/input/touch_controls.h"
 
+#include "platform/render/window.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,15 @@ Vector2 TouchControls::CentreAt(const TouchButtonLayout& b, float k) const {
   const bool tall = b.hasPortrait && portrait();
   const Vector2 anchor = tall ? b.portraitAnchor : b.anchor;
   const Vector2 offset = tall ? b.portraitPosition : b.position;
-  return Clamped(s.min() + Vector2(s.width, s.height) * anchor + offset * k, b.radius * k, s);
+  return Clamped(s.min() + Vector2(s.width, s.height) * anchor + offset * k, RadiusAt(b, k), s);
+}
+
+float TouchControls::RadiusAt(const TouchButtonLayout& b, float k) const {
+  float pointsPerPixel = 1.0f;
+  const Window& window = Window::Get();
+  if (window.isOpen() && window.width() > 0 && window.pointWidth() > 0)
+    pointsPerPixel = static_cast<float>(window.pointWidth()) / static_cast<float>(window.width());
+  return std::max(b.radius * k, 23.0f / (std::max(scale(), 1e-3f) * pointsPerPixel));
 }
 
 Vector2 TouchControls::RestAt(float k) const {
@@ -95,7 +105,7 @@ float TouchControls::fit() const {
   const auto& buttons = layout_->buttons;
   for (float k = size_; k > kMinFit; k -= 0.05f) {
     std::vector<std::pair<Vector2, float>> circles{{RestAt(k), layout_->stickRadius * k}};
-    for (const auto& b : buttons) circles.push_back({CentreAt(b, k), b.radius * k});
+    for (const auto& b : buttons) circles.push_back({CentreAt(b, k), RadiusAt(b, k)});
     bool clear = true;
     for (size_t i = 0; i < circles.size() && clear; ++i)
       for (size_t j = i + 1; j < circles.size() && clear; ++j)
@@ -234,7 +244,13 @@ void TouchControls::Draw(UIPainter& pixelPainter) const {
     const bool down = held_.count(b.input) != 0;
     p.FillCircle(bc, br, Vector4(down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, down ? 1.0f : 0.0f, (down ? 0.55f : 0.35f) * a));
     p.StrokeCircle(bc, br, Vector4(1.0f, 1.0f, 1.0f, 0.85f * a), 4.0f);
-    if (!b.label.empty()) {
+    if (b.label == "II") {
+      // The pause mark: two upright bars in the UI's own flat style (no typeface's serifs).
+      const Vector4 ink = down ? Vector4(0.05f, 0.05f, 0.05f, std::min(1.0f, a * 1.6f)) : Vector4(1.0f, 1.0f, 1.0f, std::min(1.0f, a * 1.8f));
+      const float h = br * 0.8f, w = br * 0.22f, gap = br * 0.2f;
+      p.FillRect(UIRect{bc.x - gap * 0.5f - w, bc.y - h * 0.5f, w, h}, ink, w * 0.3f);
+      p.FillRect(UIRect{bc.x + gap * 0.5f, bc.y - h * 0.5f, w, h}, ink, w * 0.3f);
+    } else if (!b.label.empty()) {
       TextStyle st;
       // Readable on small phones too: at least 12 pixels tall while it fits the circle.
       st.fontSize = std::min(std::max(std::clamp(br * 0.42f, 20.0f, 44.0f), 12.0f / scale()), br * 0.6f);

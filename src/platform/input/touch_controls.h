@@ -54,7 +54,8 @@ class TouchControls {
   float playerSize() const { return size_; }
   float opacity() const;
   Vector2 ButtonCentre(const TouchButtonLayout& b) const;
-  float ButtonRadius(const TouchButtonLayout& b) const { return b.radius * fit(); }
+  // At least half a thumb's width (23 points: CSS pixels in the browser) whatever the screen.
+  float ButtonRadius(const TouchButtonLayout& b) const { return RadiusAt(b, fit()); }
   const TouchButtonLayout* FindButton(const std::string& id) const;
   bool ButtonShown(const TouchButtonLayout& b) const;
   Vector2 StickCentre() const;  // where the stick is (its press point, or its rest place)
@@ -80,6 +81,7 @@ class TouchControls {
   float size_ = 1.0f;
   float opacity_ = -1.0f;
   Vector2 screen_{0.0f, 0.0f};
+  float RadiusAt(const TouchButtonLayout& b, float k) const;
   float platformInset_[4] = {0, 0, 0, 0};
   std::map<long, Finger> fingers_;
   std::map<std::string, int> held_;  // input -> fingers holding it

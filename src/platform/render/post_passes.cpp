@@ -126,9 +126,10 @@ bool Renderer::Impl::BloomPass(const FrameView& v, const QualityPreset& quality,
 
 // Lens distortion, chromatic aberration, the bloom composite, colour grading, vignette,
 // back to sRGB, into finalTarget.
-void Renderer::Impl::FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RendererStats& stats) {
+void Renderer::Impl::FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RenderTarget& target,
+                               RendererStats& stats) {
   const PostProcessProfile* profile = v.profile;
-  finalTarget.Bind();
+  target.Bind();
   final.Use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, colorSource);

@@ -126,7 +126,7 @@ void Renderer::Impl::Release() {
   if (!ready) return;
   GlProgram* programs[] = {&lit, &shadow, &sky, &particle, &line, &ao, &aoBlur, &aoApply, &motionBlur, &bloomPrefilter, &bloomDown,
                            &bloomUp, &final};
-  RenderTarget* targets[] = {&scene, &blurred, &aoTarget, &aoBlurTarget, &finalTarget, &shadowMap,
+  RenderTarget* targets[] = {&scene, &blurred, &aoTarget, &aoBlurTarget, &finalTarget, &scaledFinal, &shadowMap,
                              &bloom[0], &bloom[1], &bloom[2], &bloom[3]};
   // Only delete when the context these names belong to is still the current one.
   if (generation == Window::contextGeneration() && Window::Get().isOpen()) {

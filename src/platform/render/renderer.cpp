@@ -5,11 +5,13 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/quality_settings.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/renderer_impl.h"
 #include "platform/render/window.h"
 
@@ -53,10 +55,27 @@ bool Renderer::RenderFrame(int width, int height) {
   }
   Screen::SetSize(width, height);
   const QualityPreset& quality = QualitySettings::current();
-  s.scene.Ensure(width, height, s.hdrFormat, true);
-  s.finalTarget.Ensure(width, height, GL_RGBA8, false);
+  // The scene's size: the render scale's cap and dynamic scale, fed the time since the last frame.
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double frameSeconds = s.lastFrameSeconds < 0.0 ? 0.0 : now - s.lastFrameSeconds;
+  s.lastFrameSeconds = now;
+  const int points = window.pointWidth() > 0 && width == window.width() ? window.pointWidth() : 0;
+  int sceneW = width, sceneH = height;
+  RenderScale::Frame(adaptScale_, frameSeconds, width, height, points, sceneW, sceneH);
+  stats_.sceneWidth = sceneW;
+  stats_.sceneHeight = sceneH;
+  s.scene.Ensure(sceneW, sceneH, s.hdrFormat, true);
+  if (drawToWindow && width == window.width() && height == window.height()) {
+    if (s.finalTarget.fbo) s.finalTarget.Release();
+    s.finalTarget.w = width;  // framebuffer 0: the window's own
+    s.finalTarget.h = height;
+  } else {
+    s.finalTarget.Ensure(width, height, GL_RGBA8, false);
+  }
 
-  FrameView view = s.MakeView(width, height);
+  FrameView view = s.MakeView(width, height);  // the full picture's aspect
+  view.width = sceneW;
+  view.height = sceneH;
   s.GatherRenderers(view, stats_);
 
   glEnable(GL_CULL_FACE);
@@ -92,8 +111,19 @@ bool Renderer::RenderFrame(int width, int height) {
   if (s.HasHeldWeapon(view)) s.HeldWeaponPass(view, quality, current, stats_);
   const unsigned colorSource = current.color;
   const bool bloomOn = s.BloomPass(view, quality, colorSource, stats_);
-  s.FinalPass(view, colorSource, bloomOn, stats_);
-  s.OverlayPass(view);
+  if (sceneW == width && sceneH == height) {
+    s.scaledFinal.Release();
+    s.FinalPass(view, colorSource, bloomOn, s.finalTarget, stats_);
+  } else {
+    // Finished at the scene's size, then stretched (bilinear) to the full picture, under the UI.
+    s.scaledFinal.Ensure(sceneW, sceneH, GL_RGBA8, false);
+    s.FinalPass(view, colorSource, bloomOn, s.scaledFinal, stats_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaledFinal.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.finalTarget.fbo);
+    glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  s.OverlayPass(width, height);
 
   s.prevViewProj = view.viewProj;
   s.prevCamera = view.camera;
@@ -103,7 +133,7 @@ bool Renderer::RenderFrame(int width, int height) {
 }
 
 // Overlays (UI) on top of the finished picture.
-void Renderer::Impl::OverlayPass(const FrameView& v) {
+void Renderer::Impl::OverlayPass(int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -111,7 +141,7 @@ void Renderer::Impl::OverlayPass(const FrameView& v) {
   const std::vector<OverlayEntry> list = overlays;
   for (const auto& o : list) {
     finalTarget.Bind();
-    o.fn(v.width, v.height);
+    o.fn(width, height);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -121,6 +151,10 @@ void Renderer::Present() {
   Impl& s = *impl_;
   Window& window = Window::Get();
   if (!window.isOpen() || !s.haveFrame) return;
+  if (!s.finalTarget.fbo) {  // drawn straight into the window
+    window.SwapBuffers();
+    return;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalTarget.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, window.width(), window.height());
@@ -190,7 +224,10 @@ void Renderer::AttachToWorld() {
   World::Hooks h;
   h.endFrame = [this] {
     if (!Window::Get().isOpen()) return;
-    if (RenderFrame()) Present();
+    adaptScale_ = true;  // the game's frames set the dynamic render scale
+    const bool drawn = RenderFrame();
+    adaptScale_ = false;
+    if (drawn) Present();
   };
   hookId_ = World::Get().AddHooks(h);
 }

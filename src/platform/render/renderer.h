@@ -19,6 +19,7 @@ struct RendererStats {
   int culledRenderers = 0;    // left out by the view frustum
   int particles = 0;
   int lines = 0;
+  int sceneWidth = 0, sceneHeight = 0;  // the 3D scene's pixels (render scale); the UI draws at the full size
   std::string ToString() const;
 };
 
@@ -57,6 +58,14 @@ class Renderer {
   // false draws in 8-bit colour, as on a device without float render targets (tests). Read when
   // the renderer sets up in a context.
   static inline bool allowFloatTargets = true;
+  // Whether the finished picture is drawn straight into the window's own framebuffer (the
+  // browser: no full-size copy per frame; ReadPixels then reads the window) or into an offscreen
+  // picture copied to the window at Present (the desktop: screenshots and tests read it).
+#ifdef __EMSCRIPTEN__
+  static inline bool drawToWindow = true;
+#else
+  static inline bool drawToWindow = false;
+#endif
   // The scene targets' colour format in use (a GL enum: GL_RGBA16F or GL_RGBA8; 0 before the first frame).
   unsigned sceneFormat() const;
 
@@ -75,6 +84,7 @@ class Renderer {
   std::unique_ptr<Impl> impl_;
   RendererStats stats_;
   int hookId_ = 0;
+  bool adaptScale_ = false;
   friend struct RendererAccess;
 };
 

@@ -82,7 +82,10 @@ struct Renderer::Impl {
   unsigned lineVao = 0, lineVbo = 0;
   unsigned whiteTexture = 0;
   unsigned repeatSampler = 0;  // materials tile their images; the images themselves clamp
-  RenderTarget scene, blurred, aoTarget, aoBlurTarget, finalTarget, shadowMap;
+  // finalTarget has the drawable's size; the scene's targets the render scale's (scaledFinal: the
+  // finished 3D picture at that size, stretched into finalTarget when the two differ).
+  RenderTarget scene, blurred, aoTarget, aoBlurTarget, finalTarget, scaledFinal, shadowMap;
+  double lastFrameSeconds = -1.0;
   RenderTarget bloom[4];
   // Colour formats of the lit scene, blur and bloom targets and of the AO targets: half-float where
   // the context can draw to it, 8-bit otherwise (render_resources.cpp).
@@ -134,8 +137,8 @@ struct Renderer::Impl {
   // held_weapon_pass.cpp: over the finished world in `target`, with its depth cleared.
   void HeldWeaponPass(const FrameView& v, const QualityPreset& quality, RenderTarget& target, RendererStats& stats);
   bool HasHeldWeapon(const FrameView& v) const;
-  void FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RendererStats& stats);
-  void OverlayPass(const FrameView& v);  // renderer.cpp: the UI hand-off
+  void FinalPass(const FrameView& v, unsigned colorSource, bool bloomOn, RenderTarget& target, RendererStats& stats);
+  void OverlayPass(int width, int height);  // renderer.cpp: the UI hand-off, at the drawable's size
 };
 
 }  // namespace engine

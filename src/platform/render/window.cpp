@@ -103,6 +103,7 @@ void Window::RefreshSize() {
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width_, &height_);
   width_ = std::max(1, width_);
   height_ = std::max(1, height_);
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &pointWidth_, &pointHeight_);
   Screen::SetSize(width_, height_);
 }
 

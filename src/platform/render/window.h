@@ -49,6 +49,10 @@ class Window {
   // Drawable size in pixels (what the renderer draws at).
   int width() const { return width_; }
   int height() const { return height_; }
+  // The window's size in points (CSS pixels in the browser): the drawable divided by the device
+  // pixel ratio.
+  int pointWidth() const { return pointWidth_; }
+  int pointHeight() const { return pointHeight_; }
   // Resizes the window (tests); the drawable follows.
   void SetSize(int width, int height);
 
@@ -76,6 +80,8 @@ class Window {
   bool vsync_ = true;
   int width_ = 0;
   int height_ = 0;
+  int pointWidth_ = 0;
+  int pointHeight_ = 0;
   struct Listener {
     int token;
     EventListener fn;

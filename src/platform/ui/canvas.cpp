@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/enabled_list.h"
+#include "platform/core/global_reset.h"
 #include "platform/core/transform.h"
 #include "platform/data/json.h"
 #include "platform/data/registry.h"
@@ -26,7 +27,9 @@ UIRect Canvas::rect() const {
   if (worldSpace()) return UIRect{0, 0, referenceResolution.x, referenceResolution.y};
   if (screenSize.x <= 0 || screenSize.y <= 0) return UIRect{0, 0, referenceResolution.x, referenceResolution.y};
   const float s = scaleFactor();
-  return UIRect{0, 0, screenSize.x / s, screenSize.y / s};
+  const float l = std::clamp(safeInsets.x, 0.0f, screenSize.x * 0.4f), t = std::clamp(safeInsets.y, 0.0f, screenSize.y * 0.4f);
+  const float r = std::clamp(safeInsets.z, 0.0f, screenSize.x * 0.4f), b = std::clamp(safeInsets.w, 0.0f, screenSize.y * 0.4f);
+  return UIRect{l / s, t / s, (screenSize.x - l - r) / s, (screenSize.y - t - b) / s};
 }
 
 bool Canvas::WorldPlacement(const Camera& camera, Vector2 picture, float& scale, Vector2& topLeft,
@@ -63,5 +66,7 @@ SB_REGISTER_COMPONENT(Canvas, engine::Component) {
   SB_FIELD(renderMode);
   SB_FIELD(occludedBy);
 }
+
+SB_GLOBAL_RESET(CanvasSafeInsets) { Canvas::safeInsets = Vector4(0.0f); }
 
 }  // namespace engine

@@ -40,7 +40,9 @@ class Canvas : public Component {
 
   // Pixels per reference unit for the current screen.
   float scaleFactor() const { return ScaleFor(screenSize, referenceResolution, matchWidthOrHeight); }
-  // The canvas rectangle in reference units: (0, 0, screen / scaleFactor).
+  // The canvas rectangle in reference units: the screen's safe area (the screen less
+  // `safeInsets`) divided by scaleFactor, so every screen-space UI keeps clear of notches,
+  // rounded corners and the home bar.
   UIRect rect() const;
 
   static float ScaleFor(Vector2 screen, Vector2 reference, float match);
@@ -50,6 +52,9 @@ class Canvas : public Component {
   void OnDisable() override;
   // Window size in pixels, set by the UI system before layout and drawing (0: use the reference).
   static inline Vector2 screenSize{0.0f, 0.0f};
+  // The screen's unsafe margins in pixels (left, top, right, bottom; the browser's
+  // env(safe-area-inset-*)); 0 on the desktop.
+  static inline Vector4 safeInsets{0.0f, 0.0f, 0.0f, 0.0f};
   static inline const Vector2 defaultReference{1920.0f, 1080.0f};
 };
 

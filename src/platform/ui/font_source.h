@@ -12,6 +12,9 @@ class FontCoverage {
  public:
   virtual ~FontCoverage() = default;
   virtual bool Has(unsigned codepoint) const = 0;
+  // The font file's bytes when the coverage was read from them (stb_truetype in the browser):
+  // the atlas bakes from these instead of reading the file again. Null when it holds none.
+  virtual const std::vector<unsigned char>* bytes() const { return nullptr; }
 };
 
 struct FontChoice {

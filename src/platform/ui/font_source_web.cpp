@@ -1,5 +1,6 @@
-// The UI font in the browser: the file the web build copies into its data folder
-// (fonts/wqy-microhei.ttc, from Debian's fonts-wqy-microhei), measured with stb_truetype.
+// The UI font in the browser: the file the web build puts into its data folder (fonts/ui.ttf:
+// Debian's WenQuanYi Micro Hei cut down at build time to the characters of the game's texts,
+// scripts/web/font_subset.py), measured with stb_truetype.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #pragma GCC diagnostic push
@@ -26,6 +27,7 @@ class TrueTypeCoverage : public FontCoverage {
   bool Has(unsigned cp) const override {
     return stbtt_FindGlyphIndex(&info_, static_cast<int>(cp)) != 0;
   }
+  const std::vector<unsigned char>* bytes() const override { return &data_; }
 
  private:
   std::vector<unsigned char> data_;  // stb_truetype reads from these
@@ -35,10 +37,13 @@ class TrueTypeCoverage : public FontCoverage {
 }  // namespace
 
 bool ScanFontFile(const std::string& path, FontChoice& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (data.size() < 12) return false;
+  const std::streamsize size = in.tellg();
+  if (size < 12) return false;
+  std::vector<unsigned char> data(static_cast<size_t>(size));  // read at its size: no growing buffer
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
   auto coverage = std::make_unique<TrueTypeCoverage>(std::move(data));
   if (!coverage->Init(0)) return false;
   out.file = path;
@@ -49,7 +54,7 @@ bool ScanFontFile(const std::string& path, FontChoice& out) {
 
 bool FindUIFont(const std::vector<std::string>&, FontChoice& out) {
   FontChoice found;
-  if (!ScanFontFile(Application::dataPath() + "/fonts/wqy-microhei.ttc", found)) return false;
+  if (!ScanFontFile(Application::dataPath() + "/fonts/ui.ttf", found)) return false;
   for (unsigned cp : {0x7A7Au, 0x5251u, 0x8DF3u})  // 空 剑 跳
     if (!found.coverage->Has(cp)) return false;
   out = std::move(found);

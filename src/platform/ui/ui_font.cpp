@@ -41,11 +41,22 @@ bool Covers(const FontState& s, unsigned cp) {
   return s.coverage && s.coverage->Has(cp);
 }
 
+// The whole file at its size, in one read (no buffer grown twice over while reading).
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !out.empty();
+  const std::streamsize size = in.tellg();
+  if (size <= 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+// The font's bytes: the coverage's own where it read them, else this state's copy of the file.
+const std::vector<unsigned char>& FontBytes(const FontState& s) {
+  if (s.coverage)
+    if (const std::vector<unsigned char>* b = s.coverage->bytes()) return *b;
+  return s.data;
 }
 
 void BuildRanges(FontState& s) {
@@ -76,8 +87,10 @@ void Bake(FontState& s) {
       cfg.OversampleH = 2;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
-      s.fonts.push_back(s.atlas->AddFontFromMemoryTTF(s.data.data(), static_cast<int>(s.data.size()), size, &cfg,
-                                                      s.ranges.data()));
+      const std::vector<unsigned char>& bytes = FontBytes(s);
+      // The atlas reads these bytes in place (not owned, not copied): one copy of the font in memory.
+      s.fonts.push_back(s.atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()),
+                                                      static_cast<int>(bytes.size()), size, &cfg, s.ranges.data()));
     }
   }
   s.atlas->Build();
@@ -115,7 +128,7 @@ void UIFont::Init() {
     s.faceIndex = choice.faceIndex;
     s.coverage = std::move(choice.coverage);
   }
-  if (found && !ReadFile(s.file, s.data)) {
+  if (found && !(s.coverage && s.coverage->bytes()) && !ReadFile(s.file, s.data)) {
     Log::Warning("UI font: cannot read \"" + s.file + "\"");
     found = false;
   }

@@ -32,13 +32,19 @@ void main() {
 
 const char* kFragment = R"(
 uniform sampler2D uTex;
+uniform int uAlphaOnly;  // the font atlas: one channel, its coverage
 in vec2 vUV;
 in vec4 vColor;
 layout(location = 0) out vec4 outColor;
-void main() { outColor = vColor * texture(uTex, vUV); }
+void main() {
+  vec4 t = texture(uTex, vUV);
+  if (uAlphaOnly == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+  outColor = vColor * t;
+}
 )";
 
-unsigned MakeTexture(int w, int h, const unsigned char* rgba) {
+// One channel per texel (GL_R8): the font atlas's coverage, a quarter of an RGBA copy.
+unsigned MakeTexture(int w, int h, const unsigned char* alpha) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -47,7 +53,7 @@ unsigned MakeTexture(int w, int h, const unsigned char* rgba) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
   return tex;
 }
 
@@ -99,10 +105,12 @@ void UIGLRenderer::Shutdown() {
 void UIGLRenderer::UploadFont(ImFontAtlas& atlas) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
   if (fontTexture_) glDeleteTextures(1, &fontTexture_);
   fontTexture_ = MakeTexture(w, h, pixels);
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture_)));
+  // The pixels are on the GPU now; the atlas bakes them again when it is rebuilt (new glyphs).
+  atlas.ClearTexData();
 }
 
 unsigned UIGLRenderer::SpriteTexture(Texture& s) {
@@ -129,6 +137,7 @@ void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int he
   proj[3] = Vector4((R + L) / (L - R), (T + B) / (B - T), 0.0f, 1.0f);
   program_.Set("uProj", proj);
   program_.Set("uTex", 0);
+  int alphaOnly = -1;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -147,7 +156,12 @@ void UIGLRenderer::Draw(const std::vector<ImDrawList*>& lists, int width, int he
       const float x1 = std::min(cmd.ClipRect.z, R), y1 = std::min(cmd.ClipRect.w, B);
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<int>(x0), static_cast<int>(B - y1), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+      const GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+      glBindTexture(GL_TEXTURE_2D, tex);
+      if (const int a = tex == fontTexture_ ? 1 : 0; a != alphaOnly) {
+        alphaOnly = a;
+        program_.Set("uAlphaOnly", a);
+      }
       if (cmd.VtxOffset != pointedAt) {
         pointedAt = cmd.VtxOffset;
         PointAttributes(pointedAt);

@@ -33,6 +33,8 @@ struct State {
   std::unique_ptr<ImDrawList> list;
   bool glFailed = false;
   std::map<long, Ref<UIComponent>> captured;
+  std::map<long, Vector2> backgroundDrags;  // where each such pointer was last
+  Vector2 backgroundDelta{0.0f, 0.0f};
   Ref<Selectable> hovered, selected;
   Ref<InputField> focused;
   std::map<int, UISystem::Overlay> overlays;
@@ -262,6 +264,8 @@ void UISystem::Shutdown() {
   s.renderer.reset();
   s.glFailed = false;
   s.captured.clear();
+  s.backgroundDrags.clear();
+  s.backgroundDelta = Vector2(0.0f);
   s.hovered.reset();
   s.focused.reset();
   s.selected.reset();
@@ -291,7 +295,10 @@ bool UISystem::PointerDown(long id, Vector2 pos) {
   State& s = S();
   UIComponent* hit = Raycast(pos);
   if (InputField* f = s.focused.get(); f && f != hit) f->DeactivateInputField();
-  if (!hit) return false;
+  if (!hit) {
+    if (AnyInteractiveVisible()) s.backgroundDrags[id] = pos;
+    return false;
+  }
   s.captured[id] = Ref<UIComponent>(hit);
   hit->OnPointerDown(MakeEvent(hit, id, pos));
   return true;
@@ -307,6 +314,10 @@ void UISystem::PointerMove(long id, Vector2 pos) {
     // One focus at a time, the last device's: the mouse moving takes it from the keyboard's ring.
     if (now) s.selected.reset();
   }
+  if (auto d = s.backgroundDrags.find(id); d != s.backgroundDrags.end()) {
+    s.backgroundDelta += pos - d->second;
+    d->second = pos;
+  }
   auto it = s.captured.find(id);
   if (it == s.captured.end()) return;
   if (UIComponent* w = it->second.get())
@@ -317,6 +328,10 @@ void UISystem::PointerMove(long id, Vector2 pos) {
 
 void UISystem::PointerUp(long id, Vector2 pos) {
   State& s = S();
+  if (auto d = s.backgroundDrags.find(id); d != s.backgroundDrags.end()) {
+    s.backgroundDelta += pos - d->second;
+    s.backgroundDrags.erase(d);
+  }
   auto it = s.captured.find(id);
   if (it == s.captured.end()) return;
   Ref<UIComponent> ref = it->second;
@@ -325,6 +340,13 @@ void UISystem::PointerUp(long id, Vector2 pos) {
     PointerEvent e = MakeEvent(w, id, pos);
     w->OnPointerUp(e, w->isActiveAndEnabled() && e.rect.Contains(e.position));
   }
+}
+
+Vector2 UISystem::TakeBackgroundDrag() {
+  State& s = S();
+  const Vector2 d = s.backgroundDelta;
+  s.backgroundDelta = Vector2(0.0f);
+  return d;
 }
 
 bool UISystem::IsCaptured(long id) {

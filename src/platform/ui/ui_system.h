@@ -40,6 +40,9 @@ class UISystem {
   static void PointerMove(long pointerId, Vector2 screenPos);
   static void PointerUp(long pointerId, Vector2 screenPos);
   static bool IsCaptured(long pointerId);
+  // Drags that began on no widget while a screen with widgets is up (its background, a label):
+  // how far they moved, in window pixels, since the last call. A screen that scrolls takes it.
+  static Vector2 TakeBackgroundDrag();
   // The topmost interactive widget at a window position, or null.
   static UIComponent* Raycast(Vector2 screenPos);
   // Any interactive widget visible now (menus, pause and end screens, an open console).
