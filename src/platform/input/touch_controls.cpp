@@ -78,7 +78,11 @@ Vector2 TouchControls::CentreAt(const TouchButtonLayout& b, float k) const {
   const bool tall = b.hasPortrait && portrait();
   const Vector2 anchor = tall ? b.portraitAnchor : b.anchor;
   const Vector2 offset = tall ? b.portraitPosition : b.position;
-  return Clamped(s.min() + Vector2(s.width, s.height) * anchor + offset * k, RadiusAt(b, k), s);
+  // Where a button keeps its thumb-sized floor while the layout shrinks, its place from the anchor
+  // keeps the proportion of its size, so floored buttons do not close in on each other.
+  const float radius = RadiusAt(b, k);
+  const float placed = std::max(k, radius / std::max(b.radius, 1e-3f));
+  return Clamped(s.min() + Vector2(s.width, s.height) * anchor + offset * placed, radius, s);
 }
 
 float TouchControls::RadiusAt(const TouchButtonLayout& b, float k) const {
