@@ -165,6 +165,7 @@ TEST(CampaignFasterLines, EachBeatsItsLevelsRecordedRun) {
     const char* fast;
     double seconds;
   } cases[] = {{"Level12", "level12_finish.txt", "level12_fast.txt", 23},
+               {"Level13", "level13_finish.txt", "level13_fast.txt", 24},
                {"Level14", "level14_finish.txt", "level14_fast.txt", 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fast);
