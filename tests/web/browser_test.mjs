@@ -524,6 +524,19 @@ async function run() {
     const kept = await query(page, 'sb_pref', 'browserTest');
     check(kept === mark, 'a stored preference outlives a page reload', `read back "${kept}"`);
 
+    // A save record nested far deeper than any record (once a crash at every start) is refused and
+    // kept aside here too, where the page's stack is much smaller than the desktop's.
+    const deep = '<PlayerSave>' + '<a>'.repeat(100000) + '</a>'.repeat(100000) + '</PlayerSave>';
+    const before = await page.evaluate(() => Module.sbStorageCopies);
+    await page.evaluate((v) => Module.ccall('sb_set_pref', null, ['string', 'string'], ['save', v]), deep);
+    await waitFor('the deep record to reach IndexedDB', 20000,
+                  () => page.evaluate((n) => Module.sbStorageCopies > n && Module.sbStorageIdle(), before));
+    await page.reload();
+    await waitForScene(page, 'Menu');
+    const fresh = await query(page, 'sb_pref', 'save');
+    check(fresh.startsWith('<?xml') && fresh.length < 20000,
+          'a save record nested 100,000 deep is kept aside and a new one started in the browser', `${fresh.length} bytes`);
+
     // The menu's Website button opens its page in a new tab that cannot reach back into the game
     // (the request itself is refused above: nothing leaves the machine).
     await waitFrames(page, 3);  // the menu laid out and drawn
