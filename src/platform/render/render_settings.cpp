@@ -1,5 +1,6 @@
 #include "platform/render/render_settings.h"
 
+#include "platform/core/global_reset.h"
 #include "platform/core/world.h"
 #include "platform/data/field_codec.h"
 #include "platform/data/json.h"
@@ -109,5 +110,9 @@ const bool kEnvironmentSection = [] {
   return true;
 }();
 }  // namespace
+
+SB_GLOBAL_RESET(RenderSettings) {
+  RenderSettings::Reset();
+}
 
 }  // namespace engine

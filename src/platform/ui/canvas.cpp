@@ -69,4 +69,10 @@ SB_REGISTER_COMPONENT(Canvas, engine::Component) {
 
 SB_GLOBAL_RESET(CanvasSafeInsets) { Canvas::safeInsets = Vector4(0.0f); }
 
+SB_GLOBAL_RESET(Canvas) {
+  // No screen measured and no notch yet: a run's first frame sets both.
+  Canvas::screenSize = Vector2(0.0f);
+  Canvas::safeInsets = Vector4(0.0f);
+}
+
 }  // namespace engine

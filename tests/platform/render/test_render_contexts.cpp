@@ -15,6 +15,7 @@ namespace {
 class RenderContexts : public RenderTest {
  protected:
   void TearDown() override {
+    if (overlay_) Renderer::Get().RemoveOverlay(overlay_);  // the UI drawn over every later picture otherwise
     Renderer::allowFloatTargets = true;
     UISystem::Shutdown();
     Renderer::Get().ReleaseGpuResources();
