@@ -4,11 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
-#include <cerrno>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <map>
 #include <mutex>
 
@@ -19,6 +15,7 @@
 #include "platform/core/application.h"
 #include "platform/core/global_reset.h"
 #include "platform/core/log.h"
+#include "platform/core/stored_file.h"
 #include "platform/data/assets.h"
 
 namespace engine {
@@ -311,45 +308,20 @@ std::string Lower(std::string s) {
 std::map<std::string, std::shared_ptr<AudioClip>>& Cache() { return AssetCache<AudioClip>::Map(); }
 
 // A clip is at most this big (the longest music track is a few megabytes).
-constexpr off_t kMaxClipBytes = off_t{64} << 20;
+constexpr std::size_t kMaxClipBytes = std::size_t{64} << 20;
 
-// Reads a whole clip file. The open never waits (a named pipe or a device is refused at once, not
-// read), and only a regular file of a sane size is read.
+// Reads a whole clip file: never waiting on a pipe or device, only a regular file of a sane size.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = "cannot open " + path;
-    return false;
+  std::string bytes;
+  switch (ReadRegularFile(path, bytes, kMaxClipBytes)) {
+    case FileRead::Ok: out.assign(bytes.begin(), bytes.end()); return true;
+    case FileRead::NotRegular: error = path + " is not a regular file"; return false;
+    case FileRead::TooLarge: error = path + " is larger than " + std::to_string(kMaxClipBytes >> 20) + " MB"; return false;
+    case FileRead::Missing: error = "cannot open " + path; return false;
+    case FileRead::Failed: break;
   }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = "cannot read " + path;
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = path + " is not a regular file";
-    return false;
-  }
-  if (st.st_size > kMaxClipBytes) {
-    error = path + " is larger than " + std::to_string(kMaxClipBytes >> 20) + " MB";
-    return false;
-  }
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = "cannot read " + path;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  error = "cannot read " + path;
+  return false;
 }
 
 }  // namespace

@@ -94,34 +94,6 @@ bool ParseStore(const std::string& text, std::map<std::string, std::string>& out
   return true;
 }
 
-// Reads a whole file that must be a regular file, opened without waiting (a pipe swapped in
-// cannot hang the start). `regular` is false when the file is something else.
-bool ReadRegularFile(const fs::path& path, std::string& out, bool& regular) {
-  regular = true;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    regular = false;
-    ::close(fd);
-    return false;
-  }
-  out.clear();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 // A write killed between creating its temporary file and renaming it leaves the temporary behind;
 // the real file is then still the last complete one. Only a file or a link of that name goes.
 void RemoveStaleTemporary(const fs::path& file) {
@@ -187,9 +159,9 @@ void Prefs::Load() {
   // A pipe, a device or a folder in the store's place is never opened for a blocking read nor
   // written over: the run starts with a fresh store in memory.
   std::string text;
-  bool regular = true;
-  if (!ReadRegularFile(path, text, regular)) {
-    if (!regular)
+  const FileRead read = ReadRegularFile(path.string(), text);
+  if (read != FileRead::Ok) {
+    if (read == FileRead::NotRegular)
       Log::Error("Prefs: " + path.string() + " is not a regular file; starting with fresh preferences, which will not be saved this run");
     else
       Log::Error("Prefs: cannot read " + path.string() + "; preferences will not be saved this run");

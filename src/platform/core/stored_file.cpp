@@ -78,31 +78,38 @@ bool StoredFile::Exists(const std::string& name) {
   return fs::is_regular_file(Path(name), ec);
 }
 
-bool StoredFile::Read(const std::string& name, std::string& bytes) {
+FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
-  // Opened without waiting and read only when it is a regular file: a pipe or a device in its
-  // place cannot hang the game.
-  const int fd = ::open(Path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
+  if (::fstat(fd, &st) != 0) return FileRead::Failed;
+  if (!S_ISREG(st.st_mode)) return FileRead::NotRegular;
+  if (st.st_size > 0 && static_cast<std::size_t>(st.st_size) > maxBytes) return FileRead::TooLarge;
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
       bytes.clear();
-      return false;
+      return FileRead::Failed;
     }
     if (n == 0) break;
     bytes.append(chunk, static_cast<size_t>(n));
+    if (bytes.size() > maxBytes) {
+      bytes.clear();
+      return FileRead::TooLarge;
+    }
   }
-  ::close(fd);
-  return true;
+  return FileRead::Ok;
+}
+
+bool StoredFile::Read(const std::string& name, std::string& bytes) {
+  return ReadRegularFile(Path(name), bytes) == FileRead::Ok;
 }
 
 bool StoredFile::Write(const std::string& name, const std::string& bytes, std::string& error) {
